@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs the Debian packages the toolkit builds and tests with, only those
+# that are missing. Needs root (or sudo) when something is missing.
+set -e
+PKGS="cmake make g++ python3 libgtest-dev libgmock-dev libbenchmark-dev llvm-14-tools libclang-14-dev libclang-cpp14-dev"
+missing=""
+for p in $PKGS; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  echo "== installing:$missing"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y $missing
+else
+  echo "== all build packages present"
+fi

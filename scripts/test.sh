@@ -1,0 +1,9 @@
+#!/bin/sh
+# Builds the toolkit and runs every test (unit tests and end-to-end tests)
+# through CTest. Extra arguments go to cmake's configure step.
+set -e
+cd "$(dirname "$0")/.."
+sh scripts/build.sh "$@"
+BUILD=${VORL_BUILD_DIR:-build}
+echo "== testing $BUILD"
+ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"

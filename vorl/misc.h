@@ -1,0 +1,102 @@
+/* misc.h: the library's basic vocabulary and its fault reporters.
+ *
+ * Holds the truth type `boolean`, the assertion reporters and the macros
+ * that call them, the error and warning reporters tied to an IR object, the
+ * clue stack that says what the library was working on, and a few small
+ * utilities of the same unit. Every other header of the library includes
+ * this one. The library never throws and never returns error codes: a fault
+ * is reported here and, for errors and assertions, ends the program.
+ */
+#ifndef VORL_MISC_H
+#define VORL_MISC_H
+
+#include <csetjmp>
+#include <cstdarg>
+#include <cstdio>
+
+typedef int boolean;
+#ifndef FALSE
+#define FALSE 0
+#endif
+#ifndef TRUE
+#define TRUE 1
+#endif
+
+class vorl_object;
+class annote;
+class proc_sym;
+
+/* The module name printed in assertion reports: each library is compiled
+ * with its own ("libvorl.a", "libsimple.a"); other code sets none. */
+#ifndef VORL_MODULE
+#define VORL_MODULE nullptr
+#endif
+
+/* Assertion reporters. Neither returns. The message form takes its position
+ * from __vorl_assert_file/_line/_module, which the macro sets first. */
+[[noreturn]] void __vorl_assert(const char *expr, const char *file, int line,
+                                const char *module);
+[[noreturn]] void __vorl_assert_msg(const char *fmt, ...);
+
+extern const char *__vorl_assert_file;
+extern int __vorl_assert_line;
+extern const char *__vorl_assert_module;
+
+/* vorl_assert(cond): report the text of the failed condition.
+ * vorl_assert_message(cond, (fmt, args...)): report a formatted message. */
+#define vorl_assert(expr) \
+    ((expr) ? (void)0 : __vorl_assert(#expr, __FILE__, __LINE__, VORL_MODULE))
+#define vorl_assert_message(expr, params)                                    \
+    ((expr) ? (void)0                                                         \
+            : (__vorl_assert_file = __FILE__, __vorl_assert_line = __LINE__, \
+               __vorl_assert_module = VORL_MODULE, __vorl_assert_msg params))
+/* An unconditional failure with a message, for "unhandled case" branches. */
+#define vorl_fail_message(params) vorl_assert_message(FALSE, params)
+
+/* When set, errors and assertion failures jump here instead of reporting. */
+extern jmp_buf *_vorl_longjmp_env;
+
+/* The program's full name (argv[0]) and its part after the last '/'. */
+extern char *_vorl_program_name;
+extern char *_vorl_prog_base_name;
+
+/* Option flags set by the library's command-line options. */
+extern boolean ignore_warnings;      /* -no-warn */
+extern boolean warn_only_once;       /* -warn-only-once */
+extern boolean show_error_context;   /* -err-context */
+extern boolean in_context_search;    /* true while clue lines are printed */
+extern proc_sym *last_diagnostic_proc;
+
+/* Errors: a positive return_code exits with that status, 0 returns, a
+ * negative one aborts. Warnings always return. */
+void error_line(int return_code, vorl_object *the_object, const char *fmt, ...)
+    __attribute__((format(printf, 3, 4)));
+void verror_line(int return_code, vorl_object *the_object, const char *fmt,
+                 va_list ap);
+void warning_line(vorl_object *the_object, const char *fmt, ...)
+    __attribute__((format(printf, 2, 3)));
+void vwarning_line(vorl_object *the_object, const char *fmt, va_list ap);
+
+/* The clue stack: what the library is working on, most recent first. */
+void push_clue(vorl_object *obj);
+void push_clue(annote *an);
+void pop_clue(vorl_object *obj);
+void pop_clue(annote *an);
+boolean clue_stack_empty();
+void init_error_handler();
+void show_context();
+
+/* Source positions of IR objects. */
+void announce_proc(proc_sym *p);
+void find_file_and_line(vorl_object *obj, char **file, unsigned *line);
+char *source_file_name(vorl_object *obj);
+int source_line_num(vorl_object *obj);
+proc_sym *find_enclosing_proc(vorl_object *obj);
+
+/* Small utilities. */
+int vorl_round_to_int(int len);      /* bytes rounded up to whole 32-bit words */
+boolean is_power_of_2(int a);        /* true for 0 as well */
+char *const_string(const char *s);   /* new copy (new[]), or null for null */
+void vorl_indent(FILE *f, int n);    /* n times two blanks */
+
+#endif /* VORL_MISC_H */

@@ -1,0 +1,10 @@
+/* vorl.h: the umbrella header of the VORL library. Including it gives the
+ * whole library: containers, strings, diagnostics, streams, annotated
+ * objects, immediates, types, symbols, symbol tables, code and files. The
+ * headers are listed in layering order, each relying only on those above. */
+#ifndef VORL_VORL_H
+#define VORL_VORL_H
+
+#include "vorl/misc.h"
+
+#endif /* VORL_VORL_H */
