@@ -6,5 +6,7 @@
 #define VORL_VORL_H
 
 #include "vorl/misc.h"
+#include "vorl/operand.h"
+#include "vorl/opcodes.h"
 
 #endif /* VORL_VORL_H */

@@ -1,0 +1,140 @@
+/* operand.h: where an instruction takes a value from or puts its result.
+ *
+ * An operand names nothing, a variable, or an instruction whose value it
+ * takes. It is a two-word value: copied freely, held by value inside
+ * instructions, tree nodes, immediates and operand lists, never allocating
+ * and never doing work on destruction. It owns nothing: the instruction named
+ * by an expression operand belongs to the instruction that holds the operand.
+ *
+ * An instruction operand has two readings: an expression (the named
+ * instruction is a sub-expression of the user and sits in no node of its
+ * own) and a flat-list reference (the named instruction is the top of its
+ * own tree_instr, earlier in the same list). `is_expr` tells them apart.
+ *
+ * This header stays light (forward declarations only), because the
+ * immediate value keeps an `operand_dataonly` in its union. The operations
+ * that need other classes live in operand.cc.
+ */
+#ifndef VORL_OPERAND_H
+#define VORL_OPERAND_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "vorl/misc.h"
+
+class var_sym;
+class instruction;
+class type_node;
+class in_stream;
+class out_stream;
+class base_symtab;
+class tree_node;
+class replacements;
+
+enum operand_kinds : uint32_t {
+    OPER_NULL = 0,
+    OPER_SYM = 1,
+    OPER_INSTR = 2
+};
+
+/* When set, instruction operands read from a file name placeholder
+ * instructions instead of being resolved (raw-symbol mode). FALSE at start. */
+extern boolean _vorl_raw_syms;
+
+/* The data and the read-only queries. No constructor or destructor of its
+ * own, so that it may be a member of a union. */
+class operand_dataonly {
+protected:
+    operand_kinds k;
+    union {
+        var_sym *sym;      /* OPER_SYM; not owned */
+        instruction *i;    /* OPER_INSTR; not owned by the operand */
+    } u;
+
+public:
+    operand_kinds kind() const { return k; }
+    boolean is_null() const { return k == OPER_NULL; }
+    boolean is_symbol() const { return k == OPER_SYM; }
+    boolean is_instr() const { return k == OPER_INSTR; }
+
+    var_sym *symbol() const
+    {
+        vorl_assert_message(k == OPER_SYM, ("operand::sym - wrong kind"));
+        return u.sym;
+    }
+    instruction *instr() const
+    {
+        vorl_assert_message(k == OPER_INSTR, ("operand::instr - wrong kind"));
+        return u.i;
+    }
+
+    /* TRUE for an instruction operand whose instruction is a sub-expression
+     * (no parent tree_instr, or a parent that holds another instruction). */
+    boolean is_expr() const;
+
+    boolean operator==(const operand_dataonly &r) const
+    {
+        if (k != r.k) return FALSE;
+        switch (k) {
+        case OPER_NULL: return TRUE;
+        case OPER_SYM: return u.sym == r.u.sym;
+        case OPER_INSTR: return u.i == r.u.i;
+        }
+        return FALSE;
+    }
+    boolean operator!=(const operand_dataonly &r) const
+    {
+        return !(*this == r);
+    }
+};
+
+class operand : public operand_dataonly {
+public:
+    operand() { k = OPER_NULL; u.sym = nullptr; }
+    operand(var_sym *s) { k = OPER_SYM; u.sym = s; }
+    operand(instruction *in) { k = OPER_INSTR; u.i = in; }
+    operand(const operand_dataonly &o) : operand_dataonly(o) {}
+    /* Reads an operand record. t is the last tree node already read into
+     * the list being built (null if none); instruction operands are found
+     * by number in the unbroken run of tree_instr nodes that ends at t. */
+    operand(in_stream *is, base_symtab *syms, tree_node *t);
+
+    operand &operator=(const operand_dataonly &o)
+    {
+        operand_dataonly::operator=(o);
+        return *this;
+    }
+
+    /* These never touch the named instruction's links; linking is the
+     * business of the instructions' source setters. */
+    void set_null() { k = OPER_NULL; u.sym = nullptr; }
+    void set_symbol(var_sym *s) { k = OPER_SYM; u.sym = s; }
+    void set_instr(instruction *in) { k = OPER_INSTR; u.i = in; }
+
+    /* The unqualified variable type, the instruction's result type, or
+     * type_void for a null operand. */
+    type_node *type() const;
+    /* TRUE for an instruction operand naming an io_ldc of an integer; the
+     * integer goes to *c when c is given. */
+    boolean is_const_int(int *c) const;
+    /* Detaches the named instruction from its user (instruction::remove);
+     * nothing for other kinds. */
+    void remove();
+
+    /* OPERAND: [kind byte 0|1|2][symbol id, kind 1][instr number, kind 2] */
+    void write(out_stream *os) const;
+
+    /* One token: "<nullop>", the variable, or "nd#N" (the number of i itself
+     * when this operand is i's destination). */
+    void print(instruction *i, FILE *fp) const;
+    /* A whole sub-expression for an expression operand, else one token. */
+    void print(FILE *fp) const;
+    void print_source(FILE *fp) const { print(fp); }
+
+    operand clone(base_symtab *dst_scope) const;
+    operand clone_helper(replacements *r, boolean no_copy = FALSE) const;
+    void find_exposed_refs(base_symtab *dst_scope, replacements *r) const;
+};
+
+#endif /* VORL_OPERAND_H */
