@@ -7,6 +7,9 @@
 
 #include "vorl/misc.h"
 #include "vorl/operand.h"
+#include "vorl/annote.h"
+#include "vorl/vorlobj.h"
+#include "vorl/aman.h"
 #include "vorl/opcodes.h"
 
 #endif /* VORL_VORL_H */
