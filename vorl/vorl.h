@@ -6,10 +6,22 @@
 #define VORL_VORL_H
 
 #include "vorl/misc.h"
+#include "vorl/glist.h"
+#include "vorl/dlist.h"
+#include "vorl/mtflist.h"
+#include "vorl/alist.h"
+#include "vorl/stringtable.h"
+#include "vorl/string_index.h"
+#include "vorl/ptr_index.h"
+#include "vorl/tree_string_index.h"
+#include "vorl/ts_ptr_index.h"
 #include "vorl/operand.h"
 #include "vorl/annote.h"
 #include "vorl/vorlobj.h"
 #include "vorl/aman.h"
 #include "vorl/opcodes.h"
+
+#include "vorl/trees.h"
+#include "vorl/fileset.h"
 
 #endif /* VORL_VORL_H */
