@@ -1,0 +1,172 @@
+/* annote.cc: annotations and their lists.
+ *
+ * Every behaviour that depends on the kind of an annotation (flat,
+ * structured, unregistered, not output) asks the registry afresh, so a
+ * registration made after an annotation was built (for instance by reading
+ * a file) applies to it at once.
+ */
+#include "vorl/annote.h"
+
+#include "vorl/aman.h"
+#include "vorl/immed.h"
+#include "vorl/vorlstreams.h"
+
+boolean _vorl_flat_annotes = FALSE;
+
+annote::annote(char *n, void *d) : nm(n), dt(d)
+{
+    if (dt == nullptr) {
+        annote_def *def = lookup_annote(nm);
+        if ((def != nullptr) && !def->is_structured())
+            dt = new immed_list;
+    }
+}
+
+// ANNOTE: [cached name][int count][immed record x count]
+annote::annote(in_stream *is, base_symtab *syms) : nm(nullptr), dt(nullptr)
+{
+    nm = is->read_cached();
+    int count = is->read_int();
+    if (count < 0) {
+        error_line(1, nullptr,
+                   "Corrupt annotation record in file \"%s\": "
+                   "negative immediate count %d for '%s'",
+                   is->name(), count, nm);
+    }
+    /* One record per element: a count larger than the file runs into the
+     * stream's end-of-file error instead of a large allocation. */
+    immed_list *iml = new immed_list;
+    for (int i = 0; i < count; i++)
+        iml->append(immed(is, syms));
+    dt = iml;
+
+    /* Keep names we do not know: registered as flat output annotations,
+     * they are written again unchanged. */
+    if (lookup_annote(nm) == nullptr)
+        register_annote(new annote_def(nm, TRUE));
+}
+
+annote::~annote()
+{
+    annote_def *def = lookup_annote(nm);
+    if (def == nullptr)
+        return; /* unregistered: the data is not ours to free */
+    if (def->is_structured()) {
+        struct_annote_def *sdef = static_cast<struct_annote_def *>(def);
+        if (sdef->free() != nullptr)
+            sdef->free()(dt);
+    } else {
+        delete static_cast<immed_list *>(dt);
+    }
+}
+
+immed_list *annote::immeds()
+{
+    annote_def *def = lookup_annote(nm);
+    if (def == nullptr)
+        return nullptr;
+    if (!def->is_structured())
+        return static_cast<immed_list *>(dt);
+    struct_annote_def *sdef = static_cast<struct_annote_def *>(def);
+    if (sdef->to() == nullptr)
+        return nullptr;
+    return sdef->to()(nm, dt);
+}
+
+void annote::set_immeds(immed_list *iml, vorl_object *obj)
+{
+    annote_def *def = lookup_annote(nm);
+    vorl_assert_message(def != NULL,
+                        ("annote::set_immeds - '%s' is not registered", nm));
+    if (!def->is_structured()) {
+        dt = iml;
+        return;
+    }
+    struct_annote_def *sdef = static_cast<struct_annote_def *>(def);
+    vorl_assert_message(sdef->from() != NULL,
+                        ("annote::set_immeds - '%s' is registered but has no "
+                         "conversion-from-immeds function",
+                         nm));
+    dt = sdef->from()(nm, iml, obj);
+}
+
+boolean annote::is_structured()
+{
+    annote_def *def = lookup_annote(nm);
+    return (def != nullptr) && def->is_structured();
+}
+
+void annote::write(out_stream *os)
+{
+    annote_def *def = lookup_annote(nm);
+    if ((def == nullptr) || !def->output())
+        return;
+    immed_list *iml = immeds();
+    vorl_assert(iml);
+    os->write_cached(nm);
+    os->write_int(iml->count());
+    immed_list_iter iter(iml);
+    while (!iter.is_empty()) {
+        immed im = iter.step();
+        im.write(os);
+    }
+    if (def->is_structured())
+        delete iml;
+}
+
+void annote::print(FILE *fp)
+{
+    annote_def *def = lookup_annote(nm);
+    boolean structured = (def != nullptr) && def->is_structured();
+    if (structured && !_vorl_flat_annotes) {
+        struct_annote_def *sdef = static_cast<struct_annote_def *>(def);
+        if (sdef->print() != nullptr) {
+            sdef->print()(fp, nm, dt);
+            return;
+        }
+    }
+
+    immed_list *iml = immeds();
+    if (iml == nullptr) {
+        fprintf(fp, "[\"%s\": %p]", nm, dt);
+        return;
+    }
+    fprintf(fp, "[\"%s\":", nm);
+    immed_list_iter iter(iml);
+    while (!iter.is_empty()) {
+        immed im = iter.step();
+        fputc(' ', fp);
+        im.print(fp);
+    }
+    fputc(']', fp);
+    if (structured)
+        delete iml;
+}
+
+annote_list::~annote_list()
+{
+    while (!is_empty())
+        delete pop();
+}
+
+annote *annote_list::get_annote(const char *name)
+{
+    for (annote_list_e *e = head(); e != nullptr; e = e->next()) {
+        if (e->contents->name() == name) {
+            annote *an = e->contents;
+            remove(e);
+            delete e;
+            return an;
+        }
+    }
+    return nullptr;
+}
+
+annote *annote_list::peek_annote(const char *name)
+{
+    for (annote_list_e *e = head(); e != nullptr; e = e->next()) {
+        if (e->contents->name() == name)
+            return e->contents;
+    }
+    return nullptr;
+}
