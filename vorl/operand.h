@@ -22,6 +22,7 @@
 #include <cstdio>
 
 #include "vorl/misc.h"
+#include "vorl/dlist.h"
 
 class var_sym;
 class instruction;
@@ -136,5 +137,8 @@ public:
     operand clone_helper(replacements *r, boolean no_copy = FALSE) const;
     void find_exposed_refs(base_symtab *dst_scope, replacements *r) const;
 };
+
+/* Operands held by value; lookup compares with operator==. */
+DECLARE_DLIST_CLASS(operand_list, operand)
 
 #endif /* VORL_OPERAND_H */

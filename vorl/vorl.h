@@ -20,6 +20,7 @@
 #include "vorl/vorlobj.h"
 #include "vorl/aman.h"
 #include "vorl/opcodes.h"
+#include "vorl/instruction.h"
 
 #include "vorl/trees.h"
 #include "vorl/fileset.h"
