@@ -19,6 +19,10 @@
 #include "vorl/annote.h"
 #include "vorl/vorlobj.h"
 #include "vorl/aman.h"
+#include "vorl/symbols.h"
+#include "vorl/vardef.h"
+#include "vorl/symaddr.h"
+#include "vorl/symtab.h"
 #include "vorl/opcodes.h"
 #include "vorl/instruction.h"
 
