@@ -21,6 +21,7 @@
 #include "vorl/annote.h"
 #include "vorl/vorlobj.h"
 #include "vorl/aman.h"
+#include "vorl/types.h"
 #include "vorl/symbols.h"
 #include "vorl/vardef.h"
 #include "vorl/symaddr.h"
