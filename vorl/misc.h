@@ -12,6 +12,7 @@
 
 #include <csetjmp>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 
 typedef int boolean;
@@ -25,6 +26,8 @@ typedef int boolean;
 class vorl_object;
 class annote;
 class proc_sym;
+class tree_proc;
+class clue_data_list;
 
 /* The module name printed in assertion reports: each library is compiled
  * with its own ("libvorl.a", "libsimple.a"); other code sets none. */
@@ -65,7 +68,14 @@ extern boolean ignore_warnings;      /* -no-warn */
 extern boolean warn_only_once;       /* -warn-only-once */
 extern boolean show_error_context;   /* -err-context */
 extern boolean in_context_search;    /* true while clue lines are printed */
+/* The procedure last announced with "In function"; not owned. */
 extern proc_sym *last_diagnostic_proc;
+
+/* Under -warn-only-once: the formats already reported (compared as
+ * pointers), ended by a null entry, in an array of warning_record_length
+ * slots that doubles when only the terminating slot is left. */
+extern const char **warnings_seen;
+extern uint32_t warning_record_length;
 
 /* Errors: a positive return_code exits with that status, 0 returns, a
  * negative one aborts. Warnings always return. */
@@ -77,14 +87,30 @@ void warning_line(vorl_object *the_object, const char *fmt, ...)
     __attribute__((format(printf, 2, 3)));
 void vwarning_line(vorl_object *the_object, const char *fmt, va_list ap);
 
-/* The clue stack: what the library is working on, most recent first. */
+/* The clue stack: what the library is working on, most recent first. A
+ * clue names an object or an annotation; it owns neither. The stack (a
+ * clue_data_list, created by init_error_handler) owns its clue records. */
+struct clue_data {
+    boolean is_annote;
+    union {
+        annote *the_annote;
+        vorl_object *the_object;
+    } u;
+};
+extern clue_data_list *clue_stack;
+
 void push_clue(vorl_object *obj);
 void push_clue(annote *an);
 void pop_clue(vorl_object *obj);
 void pop_clue(annote *an);
 boolean clue_stack_empty();
 void init_error_handler();
+/* Under -err-context: "[while processing <description>]" for every clue,
+ * most recent first. */
 void show_context();
+/* Writes the description of one clue (the text between "[while processing "
+ * and "]"). */
+void describe_clue(FILE *fp, clue_data *clue);
 
 /* Source positions of IR objects. */
 void announce_proc(proc_sym *p);
@@ -92,6 +118,15 @@ void find_file_and_line(vorl_object *obj, char **file, unsigned *line);
 char *source_file_name(vorl_object *obj);
 int source_line_num(vorl_object *obj);
 proc_sym *find_enclosing_proc(vorl_object *obj);
+
+/* A convenience driver over the procedures of the files named in argv
+ * (input/output pairs when writeback): reads each body, calls fun on it
+ * with the body pushed as a clue, writes it back when asked, releases it;
+ * finally exit_vorl(). */
+typedef void (*prociter_f)(tree_proc *);
+void vorl_proc_iter(int argc, char *argv[], prociter_f fun,
+                    boolean writeback = FALSE, boolean exp_trees = TRUE,
+                    boolean use_fortran_form = TRUE);
 
 /* Small utilities. */
 int vorl_round_to_int(int len);      /* bytes rounded up to whole 32-bit words */

@@ -6,6 +6,9 @@
 #define VORL_VORL_H
 
 #include "vorl/misc.h"
+#include "vorl/lib_ver.h"
+#include "vorl/machine_dependent.h"
+#include "vorl/cmdparse.h"
 #include "vorl/glist.h"
 #include "vorl/dlist.h"
 #include "vorl/mtflist.h"
@@ -15,6 +18,7 @@
 #include "vorl/ptr_index.h"
 #include "vorl/tree_string_index.h"
 #include "vorl/ts_ptr_index.h"
+#include "vorl/initvorl.h"
 #include "vorl/vorlstreams.h"
 #include "vorl/operand.h"
 #include "vorl/immed.h"
