@@ -42,7 +42,10 @@ class tree_string_index : public string_index {
     char the_expected_upper;
 
     tsi_node *follow_prefix_match(const char *s, size_t *prefix_length) const;
-    void replace_node(tsi_node *old_node, tsi_node *new_node);
+    tsi_node *new_branch(const char *rest, si_entry *new_entry);
+    void replace_node(tsi_node *the_node, tsi_node *replacement);
+    void put_in_place_of(tsi_node *the_node, tsi_node *replacement);
+    void destroy_entries(tsi_node *the_node);
 
 public:
     tree_string_index(char expected_lower = ' ', char expected_upper = '~',
