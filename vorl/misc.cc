@@ -1,10 +1,16 @@
-/* misc.cc: assertion reporters, the diagnostics' process-wide state and the
- * small utilities of misc.h. The error and warning reporters and the clue
- * stack live in this unit too (see below). */
+/* misc.cc: the reporters of errors, warnings and assertion failures, the
+ * clue stack, the diagnostics' process-wide state and the small utilities
+ * of misc.h. Finding an object's source position and describing a clue need
+ * the IR classes; they live in diag_position.cc so that this unit relies on
+ * the lists alone. */
 #include "vorl/misc.h"
 
 #include <cstdlib>
 #include <cstring>
+
+#include "vorl/dlist.h"
+
+DECLARE_DLIST_CLASS(clue_data_list, clue_data *);
 
 const char *__vorl_assert_file = nullptr;
 int __vorl_assert_line = 0;
@@ -17,6 +23,9 @@ boolean warn_only_once = FALSE;
 boolean show_error_context = FALSE;
 boolean in_context_search = FALSE;
 proc_sym *last_diagnostic_proc = nullptr;
+const char **warnings_seen = nullptr;
+uint32_t warning_record_length = 0;
+clue_data_list *clue_stack = nullptr;
 
 /* Steps shared by both assertion forms up to the position line. */
 static void assert_preamble(const char *file, int line, const char *module)
@@ -84,5 +93,183 @@ void vorl_indent(FILE *f, int n)
         fputs("  ", f);
 }
 
-/* PROVISIONAL until the diagnostics land: no clue lines yet. */
-void show_context() {}
+/* The report shared by errors and warnings: position, the word, the
+ * message, then the clue lines. `kind` is "Error" or "Warning"; only errors
+ * may jump to _vorl_longjmp_env. */
+static void report_line(vorl_object *obj, const char *kind, boolean may_jump,
+                        const char *context_mark, const char *fmt, va_list ap)
+{
+    char *file = nullptr;
+    unsigned line = 0;
+    find_file_and_line(obj, &file, &line);
+    proc_sym *proc = find_enclosing_proc(obj);
+    fflush(stdout);
+    if (may_jump && _vorl_longjmp_env != nullptr)
+        longjmp(*_vorl_longjmp_env, 1);
+
+    if (in_context_search)
+        fputs(context_mark, stderr);
+    if (proc != nullptr && proc != last_diagnostic_proc) {
+        last_diagnostic_proc = proc;
+        announce_proc(proc);
+    }
+    if (file != nullptr) {
+        fprintf(stderr, "%s:", file);
+        if (line != 0)
+            fprintf(stderr, "%u:", line);
+        fputs(kind, stderr);
+        if (_vorl_prog_base_name != nullptr)
+            fprintf(stderr, "(%s)", _vorl_prog_base_name);
+    } else {
+        fprintf(stderr, "%s:%s",
+                _vorl_prog_base_name != nullptr ? _vorl_prog_base_name : "vorl", kind);
+    }
+    fputs(": ", stderr);
+    vfprintf(stderr, fmt, ap);
+    fputs("\n", stderr);
+    fflush(stderr);
+    show_context();
+}
+
+void verror_line(int return_code, vorl_object *the_object, const char *fmt, va_list ap)
+{
+    report_line(the_object, "Error", TRUE, "\n[error in context search: ]\n", fmt, ap);
+    if (return_code < 0)
+        abort();
+    if (return_code > 0)
+        exit(return_code);
+}
+
+void error_line(int return_code, vorl_object *the_object, const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    verror_line(return_code, the_object, fmt, ap);
+    va_end(ap);
+}
+
+/* Under -warn-only-once: TRUE when fmt was reported before; otherwise
+ * records it. */
+static boolean warning_seen_before(const char *fmt)
+{
+    if (warnings_seen == nullptr) {
+        warning_record_length = 20;
+        warnings_seen = new const char *[warning_record_length];
+        warnings_seen[0] = nullptr;
+    }
+    uint32_t n = 0;
+    for (; warnings_seen[n] != nullptr; n++) {
+        if (warnings_seen[n] == fmt)
+            return TRUE;
+    }
+    if (n + 1 == warning_record_length) {
+        const char **bigger = new const char *[2 * warning_record_length];
+        memcpy(bigger, warnings_seen, warning_record_length * sizeof(*bigger));
+        delete[] warnings_seen;
+        warnings_seen = bigger;
+        warning_record_length *= 2;
+    }
+    warnings_seen[n] = fmt;
+    warnings_seen[n + 1] = nullptr;
+    return FALSE;
+}
+
+void vwarning_line(vorl_object *the_object, const char *fmt, va_list ap)
+{
+    if (ignore_warnings)
+        return;
+    if (warn_only_once && warning_seen_before(fmt))
+        return;
+    report_line(the_object, "Warning", FALSE, "\n[warning in context search: ]\n", fmt, ap);
+}
+
+void warning_line(vorl_object *the_object, const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    vwarning_line(the_object, fmt, ap);
+    va_end(ap);
+}
+
+void init_error_handler()
+{
+    vorl_assert(clue_stack == NULL);
+    clue_stack = new clue_data_list;
+}
+
+/* Releases the (empty) stack at shut-down so that a later init_vorl can
+ * create it again. */
+void free_error_handler()
+{
+    delete clue_stack;
+    clue_stack = nullptr;
+}
+
+boolean clue_stack_empty()
+{
+    return clue_stack == nullptr || clue_stack->is_empty();
+}
+
+static void push_new_clue(clue_data *clue)
+{
+    vorl_assert_message(clue_stack != nullptr,
+                        ("push_clue - no clue stack: init_vorl has not been called"));
+    clue_stack->push(clue);
+}
+
+void push_clue(vorl_object *obj)
+{
+    clue_data *clue = new clue_data;
+    clue->is_annote = FALSE;
+    clue->u.the_object = obj;
+    push_new_clue(clue);
+}
+
+void push_clue(annote *an)
+{
+    clue_data *clue = new clue_data;
+    clue->is_annote = TRUE;
+    clue->u.the_annote = an;
+    push_new_clue(clue);
+}
+
+/* Takes the front clue off and checks it against what the caller pushed;
+ * `report_on` is the object errors are tied to. */
+static void pop_matching_clue(boolean is_annote, void *what, vorl_object *report_on)
+{
+    if (clue_stack_empty())
+        error_line(1, report_on, "pop_clue() called with empty clue stack");
+    clue_data *clue = clue_stack->pop();
+    boolean matches = clue->is_annote == is_annote &&
+                      (is_annote ? (void *)clue->u.the_annote
+                                 : (void *)clue->u.the_object) == what;
+    delete clue;
+    if (!matches)
+        error_line(1, report_on, "popped clue does not match stack");
+}
+
+void pop_clue(vorl_object *obj)
+{
+    pop_matching_clue(FALSE, obj, obj);
+}
+
+void pop_clue(annote *an)
+{
+    pop_matching_clue(TRUE, an, nullptr);
+}
+
+void show_context()
+{
+    if (in_context_search || !show_error_context || clue_stack == nullptr)
+        return;
+    in_context_search = TRUE;
+    clue_data_list_iter iter(clue_stack);
+    while (!iter.is_empty()) {
+        clue_data *clue = iter.step();
+        fputs("[while processing ", stderr);
+        describe_clue(stderr, clue);
+        fputs("]\n", stderr);
+    }
+    fflush(stderr);
+    in_context_search = FALSE;
+}

@@ -105,6 +105,8 @@ void pop_clue(vorl_object *obj);
 void pop_clue(annote *an);
 boolean clue_stack_empty();
 void init_error_handler();
+/* Releases the clue stack at shut-down (exit_vorl). */
+void free_error_handler();
 /* Under -err-context: "[while processing <description>]" for every clue,
  * most recent first. */
 void show_context();
