@@ -120,6 +120,10 @@ public:
     /* An interned string (owned by lexicon). */
     char *read_cached();
 
+    /* Bytes between the current position and the end of the file as it
+     * was when last opened: the bound for any count read from it. */
+    long remaining();
+
     boolean swapped() const { return swap_bytes; }
     unsigned writer_int_size() const { return write_int_size; }
 };
