@@ -1,0 +1,88 @@
+/* regmap.cc: register numbering for one procedure, and the machine
+ * register classes. See regmap.h for why lookups do not walk lists. */
+#include "simple/regmap.h"
+
+#include "simple/simplify.h"
+
+/* Numbers up to this many times the highest dense number so far stay in
+ * the dense array; a stray huge number from a file goes to the hash table
+ * instead of growing the array. */
+static const int dense_slack = 4096;
+
+reg_map::reg_map(int sz) : size(sz), dense(sz > 0 ? sz : 0, nullptr), nxt(1) {}
+
+reg_map::~reg_map()
+{
+    empty();
+}
+
+simple_reg **reg_map::slot(int r, boolean grow)
+{
+    if (r >= 0 && (size_t)r < dense.size())
+        return &dense[r];
+    if (r >= 0 && grow && r < (int)dense.size() * 2 + dense_slack) {
+        dense.resize((size_t)r * 2 + 16, nullptr);
+        return &dense[r];
+    }
+    return nullptr;
+}
+
+void reg_map::set_reg(int r, simple_reg *reg)
+{
+    if (get_reg(r) != nullptr)
+        simple_error("duplicate register in register table");
+    simple_reg **s = slot(r, TRUE);
+    if (s != nullptr)
+        *s = reg;
+    else
+        sparse[r] = reg;
+    if (r >= nxt)
+        nxt = r + 1;
+}
+
+simple_reg *reg_map::get_reg(int r)
+{
+    simple_reg **s = slot(r, FALSE);
+    if (s != nullptr)
+        return *s;
+    auto it = sparse.find(r);
+    return it == sparse.end() ? nullptr : it->second;
+}
+
+void reg_map::empty()
+{
+    for (simple_reg *&r : dense) {
+        delete r;
+        r = nullptr;
+    }
+    for (auto &entry : sparse)
+        delete entry.second;
+    sparse.clear();
+    nxt = 1;
+}
+
+/* No machine registers in this configuration: each number table holds a
+ * single placeholder. */
+int num_machine_regs[4] = {0, 0, 0, 0};
+simple_reg **machine_regs[4] = {nullptr, nullptr, nullptr, nullptr};
+int callee_gpr_regs[] = {0};
+int caller_gpr_regs[] = {0};
+int callee_fpr_regs[] = {0};
+int caller_fpr_regs[] = {0};
+
+void assign_reg_nums(int reg_type, int *regs, simple_type *t)
+{
+    int n = num_machine_regs[reg_type];
+    delete[] machine_regs[reg_type];
+    machine_regs[reg_type] = new simple_reg *[n > 0 ? n : 1];
+    for (int j = 0; j < n; j++)
+        machine_regs[reg_type][j] = new_reg(t, MACHINE_REG, regs[j]);
+}
+
+void init_machine_regs()
+{
+    assign_reg_nums(0, callee_gpr_regs, simple_type_signed);
+    assign_reg_nums(1, caller_gpr_regs, simple_type_signed);
+    assign_reg_nums(2, callee_fpr_regs, simple_type_double);
+    assign_reg_nums(3, caller_fpr_regs, simple_type_double);
+}

@@ -1,0 +1,425 @@
+/* simplify.cc: lowering VORL objects to the simple form (see simplify.h),
+ * and the list services that hooks use to build instructions. */
+#include "simple/simplify.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "simple/convert.h"
+#include "simple/ops.h"
+#include "simple/regmap.h"
+#include "simple/simple_internal.h"
+#include "vorl/vorl.h"
+
+/* The lowering's state for the procedure being lowered. */
+static proc_sym *current_proc = nullptr;
+static reg_map *cur_regs = nullptr;
+static op_map *cur_ops = nullptr;
+static annote **line_annote_ptr = nullptr;
+static simple_instr *tail = nullptr;
+
+/* The register number carried by obj's first k_simple_reg annotation. */
+static boolean reg_number(vorl_object *obj, int *num)
+{
+    immed_list *il = (immed_list *)obj->peek_annote(k_simple_reg);
+    if (il == nullptr || il->is_empty())
+        return FALSE;
+    *num = il->head()->contents.integer();
+    return TRUE;
+}
+
+static void attach_reg_number(vorl_object *obj, int num)
+{
+    obj->append_annote(k_simple_reg, new immed_list(immed(num)));
+}
+
+simple_reg *new_reg(simple_type *t, reg_kind knd, int rnum)
+{
+    static const char *const formats[] = {"_preg%d", "_node%d", "_hard%d"};
+    const char *fmt = formats[knd];
+    int len = snprintf(nullptr, 0, fmt, rnum);
+    char *name = new char[len + 1];
+    snprintf(name, len + 1, fmt, rnum);
+    simple_sym *sym = new simple_sym{VAR_SYM, name, t, nullptr};
+    return new simple_reg{knd, rnum, sym};
+}
+
+type_node *new_ptr_type(type_node *t)
+{
+    type_node *pt = t->parent()->install_type(new ptr_type(t));
+    if (pt->peek_annote(k_simple_type) == nullptr)
+        pt->append_annote(k_simple_type, new simple_type{ADDRESS_TYPE, pt->size(), pt});
+    return pt;
+}
+
+simple_type *simplify_type(type_node *t)
+{
+    simple_type *st = (simple_type *)t->unqual()->peek_annote(k_simple_type);
+    vorl_assert_message(st != nullptr, ("simplify_type - cannot find type annotation"));
+    return st;
+}
+
+/* The simple base of a VORL type; FALSE for types with no simple
+ * equivalent (functions, groups and the modifiers). */
+static boolean simple_base_of(type_node *t, simple_type_base *base)
+{
+    switch (t->op()) {
+    case TYPE_INT:
+    case TYPE_ENUM:
+        *base = ((base_type *)t)->is_signed() ? SIGNED_TYPE : UNSIGNED_TYPE;
+        return TRUE;
+    case TYPE_FLOAT:  *base = FLOAT_TYPE; return TRUE;
+    case TYPE_VOID:   *base = VOID_TYPE; return TRUE;
+    case TYPE_PTR:    *base = ADDRESS_TYPE; return TRUE;
+    case TYPE_ARRAY:
+    case TYPE_STRUCT:
+    case TYPE_UNION:  *base = RECORD_TYPE; return TRUE;
+    default:          return FALSE;
+    }
+}
+
+void simplify_types(type_node_list *tnl)
+{
+    type_node_list_iter it(tnl);
+    while (!it.is_empty()) {
+        type_node *t = it.step();
+        simple_type_base base;
+        if (simple_base_of(t, &base))
+            t->append_annote(k_simple_type, new simple_type{base, t->size(), t});
+    }
+}
+
+/* A variable the file names as a machine register gets the machine
+ * register's record; there are none in this configuration. */
+static void simplify_machine_reg_var(var_sym *v)
+{
+    immed_list *il = (immed_list *)v->peek_annote(k_reg_num);
+    if (il == nullptr || il->is_empty())
+        simple_error("missing machine register number");
+    int num = il->head()->contents.integer();
+    simple_reg *found = nullptr;
+    for (int c = 0; c < 4 && found == nullptr; c++)
+        for (int j = 0; j < num_machine_regs[c]; j++)
+            if (machine_regs[c][j]->num == num) {
+                found = machine_regs[c][j];
+                break;
+            }
+    if (found == nullptr)
+        simple_error("machine register does not exist");
+    vorl_assert(found->var);
+    if (found->var->vorl_sym != nullptr)
+        simple_error("multiple vorl_syms for machine register");
+    found->var->vorl_sym = v;
+    v->append_annote(k_simple_machine_reg, found);
+}
+
+static void simplify_var(var_sym *v, simple_sym *ss, reg_map *regs)
+{
+    ss->kind = VAR_SYM;
+    ss->type = simplify_type(v->type());
+    if (v->is_spilled())
+        return;
+    vorl_assert_message(regs != nullptr, ("simplify_symbols - missing register map"));
+    int num;
+    boolean known = reg_number(v, &num);
+    if (!known)
+        num = regs->next_num();
+    regs->set_reg(num, new simple_reg{PSEUDO_REG, num, ss});
+    if (!known)
+        attach_reg_number(v, num);
+}
+
+void simplify_symbols(sym_node_list *snl, reg_map *regs)
+{
+    sym_node_list_iter it(snl);
+    while (!it.is_empty()) {
+        sym_node *sn = it.step();
+        if (sn->peek_annote(k_simple_sym) != nullptr)
+            continue;
+        if (sn->is_var() && ((var_sym *)sn)->is_reg()) {
+            simplify_machine_reg_var((var_sym *)sn);
+            continue;
+        }
+        simple_sym *ss = new simple_sym{PROC_SYM, sn->name(), simple_type_void, sn};
+        switch (sn->kind()) {
+        case SYM_PROC:  ss->kind = PROC_SYM; break;
+        case SYM_LABEL: ss->kind = LABEL_SYM; break;
+        case SYM_VAR:   simplify_var((var_sym *)sn, ss, regs); break;
+        }
+        sn->append_annote(k_simple_sym, ss);
+    }
+}
+
+void simplify_globals(global_symtab *gsyms, file_symtab *fsyms)
+{
+    simplify_types(gsyms->types());
+    simplify_symbols(gsyms->symbols(), nullptr);
+    simplify_types(fsyms->types());
+    simplify_symbols(fsyms->symbols(), nullptr);
+    simple_type_void = simplify_type(type_void);
+    simple_type_char = simplify_type(type_char);
+    simple_type_signed = simplify_type(type_signed);
+    simple_type_unsigned = simplify_type(type_unsigned);
+    simple_type_float = simplify_type(type_float);
+    simple_type_double = simplify_type(type_double);
+    simple_type_address = simplify_type(type_ptr);
+}
+
+static simple_sym *simplify_symbol(sym_node *sn)
+{
+    simple_sym *ss = (simple_sym *)sn->peek_annote(k_simple_sym);
+    vorl_assert_message(ss != nullptr, ("simplify_symbol - cannot find symbol annotation"));
+    return ss;
+}
+
+static simple_reg *simplify_operand(operand r)
+{
+    if (r.is_null())
+        return nullptr;
+    vorl_object *obj;
+    if (r.is_symbol()) {
+        var_sym *v = r.symbol();
+        if (v->is_reg()) {
+            simple_reg *m = (simple_reg *)v->peek_annote(k_simple_machine_reg);
+            vorl_assert_message(m != nullptr,
+                                ("simplify_operand - cannot find machine register annotation"));
+            return m;
+        }
+        obj = v;
+    } else {
+        obj = r.instr();
+    }
+    int num;
+    vorl_assert_message(reg_number(obj, &num),
+                        ("simplify_operand - cannot find register annotation"));
+    simple_reg *reg = cur_regs->get_reg(num);
+    vorl_assert_message(reg != nullptr, ("simplify_operand - cannot find register %d", num));
+    return reg;
+}
+
+/* The destination of i: a temporary when i's value feeds another
+ * instruction, else the register of the variable it writes. */
+static simple_reg *simplify_dest(operand r, type_node *t, instruction *i)
+{
+    if (!r.is_instr())
+        return simplify_operand(r);
+    int num;
+    boolean known = reg_number(i, &num);
+    if (!known)
+        num = cur_regs->next_num();
+    simple_reg *reg = new_reg(simplify_type(t), TEMP_REG, num);
+    cur_regs->set_reg(num, reg);
+    if (!known)
+        attach_reg_number(i, num);
+    return reg;
+}
+
+/* An integer that fits 32 bits, signed or unsigned (same bits). */
+static int simplify_int_text(const char *text)
+{
+    errno = 0;
+    char *end;
+    long long v = strtoll(text, &end, 10);
+    if (errno == ERANGE || end == text || v < INT_MIN || v > (long long)UINT_MAX)
+        simple_error("overflow in integer immed");
+    return (int)(unsigned)(v & 0xffffffffLL);
+}
+
+static void simplify_immed(immed i, simple_immed *v)
+{
+    switch (i.kind()) {
+    case im_int:
+        v->format = IMMED_INT;
+        v->u.ival = i.integer();
+        break;
+    case im_extended_int:
+        v->format = IMMED_INT;
+        v->u.ival = simplify_int_text(i.ext_integer());
+        break;
+    case im_float:
+        v->format = IMMED_FLOAT;
+        v->u.fval = i.flt();
+        break;
+    case im_extended_float:
+        v->format = IMMED_FLOAT;
+        v->u.fval = strtod(i.ext_flt(), nullptr);
+        break;
+    case im_symbol:
+        v->format = IMMED_SYMBOL;
+        v->u.s.symbol = simplify_symbol(i.symbol());
+        v->u.s.offset = (int)i.offset();
+        break;
+    default:
+        simple_error("unexpected immed kind");
+    }
+}
+
+static void emit_instr(simple_instr *s)
+{
+    tail->next = s;
+    s->prev = tail;
+    tail = s;
+}
+
+/* The mark of the procedure's first annotated statement gives up its
+ * source-line annotation, so the raising can put it back. */
+static void take_line_annote(instruction *mrk)
+{
+    if (*line_annote_ptr != nullptr || !mrk->are_annotations())
+        return;
+    annote *an = mrk->annotes()->get_annote(k_line);
+    if (an != nullptr)
+        *line_annote_ptr = an;
+}
+
+static simple_instr *simplify_rrr(simple_op op, instruction *in)
+{
+    if (in->format() != inf_rrr)
+        simple_error("unexpected instruction format");
+    in_rrr *r = (in_rrr *)in;
+    simple_instr *s = new_instr(op, simplify_type(in->result_type()));
+    s->u.base.dst = simplify_dest(in->dst_op(), in->result_type(), in);
+    s->u.base.src1 = simplify_operand(r->src1_op());
+    s->u.base.src2 = simplify_operand(r->src2_op());
+    return s;
+}
+
+static void simplify_instr(tree_node *tn, void *)
+{
+    if (!tn->is_instr())
+        simple_error("invalid tree_node -- not an instruction");
+    instruction *in = ((tree_instr *)tn)->instr();
+    simple_op op = cur_ops->simplify_opcode(in->opcode());
+    simple_instr *s = nullptr;
+    switch (in->opcode()) {
+    case io_mrk:
+        take_line_annote(in);
+        return;
+    case io_ldc: {
+        in_ldc *l = (in_ldc *)in;
+        s = new_instr(op, simplify_type(in->result_type()));
+        s->u.ldc.dst = simplify_dest(in->dst_op(), in->result_type(), in);
+        simplify_immed(l->value(), &s->u.ldc.value);
+        break;
+    }
+    case io_btrue:
+    case io_bfalse:
+    case io_jmp: {
+        in_bj *b = (in_bj *)in;
+        s = new_instr(op, simple_type_void);
+        s->u.bj.src = in->opcode() == io_jmp ? nullptr : simplify_operand(b->src_op());
+        s->u.bj.target = simplify_symbol(b->target());
+        break;
+    }
+    case io_cal: {
+        in_cal *c = (in_cal *)in;
+        s = new_instr(op, simplify_type(in->result_type()));
+        s->u.call.dst = simplify_dest(in->dst_op(), in->result_type(), in);
+        s->u.call.proc = simplify_operand(c->addr_op());
+        s->u.call.nargs = c->num_args();
+        s->u.call.args = new simple_reg *[c->num_args() > 0 ? c->num_args() : 1];
+        for (unsigned k = 0; k < c->num_args(); k++)
+            s->u.call.args[k] = simplify_operand(c->argument(k));
+        break;
+    }
+    case io_mbr: {
+        in_mbr *m = (in_mbr *)in;
+        s = new_instr(op, simple_type_void);
+        s->u.mbr.deflab = simplify_symbol(m->default_lab());
+        s->u.mbr.src = simplify_operand(m->src_op());
+        s->u.mbr.offset = m->lower();
+        s->u.mbr.ntargets = m->num_labs();
+        s->u.mbr.targets = new simple_sym *[m->num_labs() > 0 ? m->num_labs() : 1];
+        for (unsigned k = 0; k < m->num_labs(); k++)
+            s->u.mbr.targets[k] = simplify_symbol(m->label(k));
+        break;
+    }
+    case io_lab:
+        s = new_instr(op, simple_type_void);
+        s->u.label.lab = simplify_symbol(((in_lab *)in)->label());
+        break;
+    case io_min:
+    case io_max:
+    case io_abs:
+    case io_array:
+    case io_divfloor:
+    case io_divceil:
+        simple_error("unexpected opcode");
+    default:
+        s = simplify_rrr(op, in);
+        break;
+    }
+    emit_instr(s);
+}
+
+simple_instr *simplify_proc(proc_sym *p, reg_map *r, op_map *o, annote **lp)
+{
+    current_proc = p;
+    cur_regs = r;
+    cur_ops = o;
+    line_annote_ptr = lp;
+    proc_symtab *psyms = p->block()->proc_syms();
+    if (!psyms->children()->is_empty())
+        simple_error("procedure contains nested blocks");
+    simplify_types(psyms->types());
+    simplify_symbols(psyms->params(), cur_regs);
+    simplify_symbols(psyms->symbols(), cur_regs);
+
+    tree_node_list *body = p->block()->body();
+    body->map(convert_tree, nullptr, TRUE, TRUE);
+
+    simple_instr head = {};
+    tail = &head;
+    body->map(simplify_instr, nullptr, TRUE, TRUE);
+    tail->next = nullptr;
+    simple_instr *result = head.next;
+    if (result != nullptr)
+        result->prev = nullptr;
+
+    while (!body->is_empty())
+        delete body->pop();
+    return result;
+}
+
+extern "C" simple_instr *new_instr(simple_op op, simple_type *t)
+{
+    simple_instr *s = new simple_instr();
+    s->opcode = op;
+    s->type = t;
+    s->next = nullptr;
+    return s;
+}
+
+extern "C" void free_instr(simple_instr *s)
+{
+    if (s->opcode == CALL_OP)
+        delete[] s->u.call.args;
+    else if (s->opcode == MBR_OP)
+        delete[] s->u.mbr.targets;
+    delete s;
+}
+
+extern "C" simple_reg *new_register(simple_type *t, reg_kind knd)
+{
+    int num = cur_regs->next_num();
+    if (knd == MACHINE_REG)
+        simple_error("cannot create new MACHINE_REGs");
+    simple_reg *r = new_reg(t, knd, num);
+    cur_regs->set_reg(num, r);
+    return r;
+}
+
+extern "C" simple_sym *new_label(void)
+{
+    label_sym *l = current_proc->block()->symtab()->new_unique_label();
+    simple_sym *ss = new simple_sym{LABEL_SYM, l->name(), simple_type_void, l};
+    l->append_annote(k_simple_sym, ss);
+    return ss;
+}
+
+extern "C" simple_type *get_ptr_type(simple_type *t)
+{
+    return simplify_type(new_ptr_type((type_node *)t->vorl_type));
+}
