@@ -63,12 +63,14 @@ protected:
 
     /* The rule every class starts from: same operator and same annotations. */
     boolean is_same_base(type_node *t);
-    /* Annotations agree pairwise by name and immediate-list view. */
-    boolean same_annotes(type_node *t);
     /* Copies the annotations of this type onto result; returns result. */
     type_node *finish_clone(type_node *result);
 
 public:
+    /* Annotations agree pairwise by name and, where the first has an
+     * immediate-list view, by equal views. */
+    boolean same_annotes(type_node *t);
+
     type_node();
     ~type_node() override;
 
