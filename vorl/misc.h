@@ -27,6 +27,7 @@ class vorl_object;
 class annote;
 class proc_sym;
 class tree_proc;
+class instruction;
 class clue_data_list;
 
 /* The module name printed in assertion reports: each library is compiled
@@ -135,5 +136,9 @@ int vorl_round_to_int(int len);      /* bytes rounded up to whole 32-bit words *
 boolean is_power_of_2(int a);        /* true for 0 as well */
 char *const_string(const char *s);   /* new copy (new[]), or null for null */
 void vorl_indent(FILE *f, int n);    /* n times two blanks */
+/* In a flat list: src is found walking back from dst's node through nodes
+ * that each feed a later instruction (so src may join dst's expression);
+ * FALSE at the first node that writes a variable or nothing. */
+boolean within_expr(instruction *dst, instruction *src);
 
 #endif /* VORL_MISC_H */
