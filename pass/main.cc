@@ -115,11 +115,6 @@ void compile(char *infile, char *outfile)
     fileset = nullptr;
 }
 
-void start_vorl(int &argc, char **argv)
-{
-    init_vorl(argc, argv);
-}
-
 int main(int argc, char **argv)
 {
     init_vorl(argc, argv);
