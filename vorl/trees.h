@@ -251,16 +251,12 @@ private:
 
 protected:
     tree_block() : st(nullptr), bod(nullptr) {}
-    /* Reads the table record and the body after the "!block!" mark has
-     * been taken apart; `name` is the table's name. */
+    /* Reads the table record into tab (made a child of parent_tab) and
+     * then the body, once the "!block!" mark has been taken apart. */
     void read_contents(block_symtab *tab, base_symtab *parent_tab,
                        in_stream *is);
-    /* Writes mark, table and body with the write scope switched. */
-    void write_block(out_stream *os, base_symtab *old_scope);
     void print_block(FILE *fp, int depth, const char *head,
                      const char *tail, boolean with_proc);
-    /* Copies table and body; shared by tree_proc. */
-    void clone_parts(tree_block *dst, replacements *r);
 
 public:
     tree_block(tree_node_list *b, block_symtab *s);

@@ -1,0 +1,593 @@
+/* trees.cc: tree nodes and lists, their traversals, numbering, and the
+ * conversions between flat lists and expression trees.
+ *
+ * The file records live in tree_records.cc, the printed form in
+ * tree_print.cc and cloning in tree_clone.cc. Relies on the instruction
+ * links of instruction.h (source rule, set_parent, remove) and on the
+ * procedure table for numbers and promoted variables.
+ */
+#include "vorl/trees.h"
+
+#include <cstdio>
+
+#include "vorl/fileset.h"
+#include "vorl/immed.h"
+#include "vorl/instruction.h"
+#include "vorl/symbols.h"
+#include "vorl/symtab.h"
+#include "vorl/types.h"
+
+static const char *const for_test_names[] = {
+    "EQ", "NEQ", "SGELE", "SGT", "SGTE", "SLT",
+    "SLTE", "UGELE", "UGT", "UGTE", "ULT", "ULTE"};
+
+const char *for_test_name(tree_for_test t)
+{
+    if ((unsigned)t > (unsigned)FOR_ULTE) return nullptr;
+    return for_test_names[t];
+}
+
+/* A list argument of a constructor; an absent one becomes empty so that
+ * every child list of a node exists. */
+static tree_node_list *own_list(tree_node_list *l, tree_node *owner)
+{
+    if (l == nullptr) l = new tree_node_list;
+    l->set_parent(owner);
+    return l;
+}
+
+/*
+ * tree_node
+ */
+
+proc_sym *tree_node::proc()
+{
+    if (par == nullptr || par->parent() == nullptr) return nullptr;
+    return par->parent()->proc();
+}
+
+base_symtab *tree_node::scope()
+{
+    vorl_assert_message(par != nullptr, ("tree_node::scope - no parent list"));
+    return par->scope();
+}
+
+void tree_node::map(tree_map_f f, void *x, boolean preorder, boolean descend)
+{
+    unsigned n = num_child_lists();
+    for (unsigned i = 0; i < n; i++)
+        child_list_num(i)->map(f, x, preorder, descend);
+}
+
+/*
+ * tree_node_list
+ */
+
+tree_node_list::~tree_node_list()
+{
+    while (!is_empty()) {
+        tree_node *t = pop();
+        delete t;
+    }
+}
+
+void tree_node_list::set_elem(tree_node_list_e *e)
+{
+    tree_node *t = e->contents;
+    t->par = this;
+    t->le = e;
+}
+
+base_symtab *tree_node_list::scope()
+{
+    vorl_assert_message(par != nullptr,
+                        ("tree_node_list::scope - no parent node"));
+    if (par->is_block()) return ((tree_block *)par)->symtab();
+    return par->scope();
+}
+
+void tree_node_list::map(tree_map_f f, void *x, boolean preorder,
+                         boolean descend)
+{
+    tree_node_list_iter it(this);
+    while (!it.is_empty()) {
+        tree_node *t = it.step();
+        /* Asked before f runs, so that f may destroy a node without
+         * children (the common case) even in pre-order. */
+        boolean has_children = t->num_child_lists() > 0;
+        push_clue(t);
+        if (preorder) f(t, x);
+        if (descend && has_children) t->map(f, x, preorder, TRUE);
+        if (!preorder) f(t, x);
+        pop_clue(t);
+    }
+}
+
+void tree_node_list::clear_numbers()
+{
+    for (tree_node_list_e *e = head(); e != nullptr; e = e->next())
+        e->contents->clear_numbers();
+}
+
+/*
+ * tree_instr
+ */
+
+tree_instr::tree_instr(instruction *i) : ins(nullptr)
+{
+    if (i != nullptr) set_instr(i);
+}
+
+tree_instr::~tree_instr()
+{
+    if (ins != nullptr) {
+        instruction *i = ins;
+        remove_instr(i);
+        delete i;
+    }
+}
+
+tree_node_list *tree_instr::child_list_num(unsigned)
+{
+    vorl_assert(FALSE);
+    return nullptr;
+}
+
+void tree_instr::set_instr(instruction *i)
+{
+    vorl_assert_message(ins == nullptr,
+                        ("tree_instr::set_instr - already have an instruction"));
+    ins = i;
+    i->set_parent(this);
+}
+
+void tree_instr::remove_instr(instruction *i)
+{
+    i->set_parent(nullptr);
+    if (i == ins) ins = nullptr;
+}
+
+static void instr_map_rec(instruction *i, instr_map_f f, void *x,
+                          boolean preorder)
+{
+    push_clue(i);
+    if (preorder) f(i, x);
+    for (unsigned n = 0; n < i->num_srcs(); n++) {
+        operand s = i->src_op(n);
+        if (s.is_expr()) instr_map_rec(s.instr(), f, x, preorder);
+    }
+    if (!preorder) f(i, x);
+    pop_clue(i);
+}
+
+void tree_instr::instr_map(instr_map_f f, void *x, boolean preorder)
+{
+    if (ins != nullptr) instr_map_rec(ins, f, x, preorder);
+}
+
+void tree_instr::clear_numbers()
+{
+    tree_node::clear_numbers();
+    if (ins != nullptr) ins->clear_numbers();
+}
+
+/*
+ * tree_block and tree_proc
+ */
+
+tree_block::tree_block(tree_node_list *b, block_symtab *s)
+    : st(nullptr), bod(nullptr)
+{
+    set_body(b);
+    set_symtab(s);
+}
+
+tree_block::~tree_block()
+{
+    delete bod;
+    bod = nullptr;
+    if (st != nullptr) {
+        if (st->parent() != nullptr) st->parent()->remove_child(st);
+        delete st;
+        st = nullptr;
+    }
+}
+
+tree_node_list *tree_block::child_list_num(unsigned n)
+{
+    if (n == 0) return bod;
+    vorl_assert(FALSE);
+    return nullptr;
+}
+
+void tree_block::set_symtab(block_symtab *s)
+{
+    st = s;
+    if (s != nullptr) s->set_block(this);
+}
+
+void tree_block::set_body(tree_node_list *b)
+{
+    bod = own_list(b, this);
+}
+
+void tree_block::clear_numbers()
+{
+    tree_node::clear_numbers();
+    bod->clear_numbers();
+}
+
+tree_proc::tree_proc(tree_node_list *b, proc_symtab *s)
+    : tree_block(b, s), psym(nullptr)
+{
+}
+
+proc_symtab *tree_proc::proc_syms()
+{
+    return (proc_symtab *)symtab();
+}
+
+base_symtab *tree_proc::scope()
+{
+    if (psym != nullptr && psym->file() != nullptr)
+        return (base_symtab *)psym->file()->symtab();
+    if (symtab() != nullptr && symtab()->parent() != nullptr)
+        return symtab()->parent();
+    if (psym != nullptr) return psym->parent();
+    return nullptr;
+}
+
+static void number_instruction(instruction *i, void *x)
+{
+    if (i->number() == 0) i->set_number(((proc_symtab *)x)->next_instr_num());
+}
+
+static void number_node(tree_node *t, void *x)
+{
+    if (t->is_instr())
+        ((tree_instr *)t)->instr_map(number_instruction, x, TRUE);
+    else if (t->number() == 0)
+        t->set_number(((proc_symtab *)x)->next_instr_num());
+}
+
+void tree_proc::number_instrs()
+{
+    proc_symtab *pst = proc_syms();
+    vorl_assert(pst != nullptr);
+    body()->map(number_node, pst, TRUE, TRUE);
+}
+
+/*
+ * tree_loop, tree_for, tree_if
+ */
+
+tree_loop::tree_loop(tree_node_list *body, tree_node_list *test,
+                     label_sym *contlab, label_sym *brklab, label_sym *toplab)
+    : bod(nullptr), tst(nullptr), clab(contlab), blab(brklab), tol(toplab)
+{
+    set_body(body);
+    set_test(test);
+}
+
+tree_loop::~tree_loop()
+{
+    delete bod;
+    delete tst;
+}
+
+tree_node_list *tree_loop::child_list_num(unsigned n)
+{
+    switch (n) {
+    case 0: return bod;
+    case 1: return tst;
+    }
+    vorl_assert(FALSE);
+    return nullptr;
+}
+
+void tree_loop::set_body(tree_node_list *b) { bod = own_list(b, this); }
+void tree_loop::set_test(tree_node_list *t) { tst = own_list(t, this); }
+
+void tree_loop::clear_numbers()
+{
+    tree_node::clear_numbers();
+    bod->clear_numbers();
+    tst->clear_numbers();
+}
+
+tree_for::tree_for(var_sym *index, tree_for_test test, label_sym *contlab,
+                   label_sym *brklab, tree_node_list *body, operand lb,
+                   operand ub, operand stp, tree_node_list *landing_pad)
+    : ind(index), tst(test), clab(contlab), blab(brklab), bod(nullptr),
+      lpad(nullptr), lower(nullptr), upper(nullptr), step(nullptr)
+{
+    set_body(body);
+    set_landing_pad(landing_pad);
+    set_lb_list(nullptr);
+    set_ub_list(nullptr);
+    set_step_list(nullptr);
+    lower->set_op(lb);
+    upper->set_op(ub);
+    step->set_op(stp);
+}
+
+tree_for::tree_for(var_sym *index, tree_for_test test, label_sym *contlab,
+                   label_sym *brklab, tree_node_list *body,
+                   tree_node_list *lb, tree_node_list *ub,
+                   tree_node_list *stp, tree_node_list *landing_pad)
+    : ind(index), tst(test), clab(contlab), blab(brklab), bod(nullptr),
+      lpad(nullptr), lower(nullptr), upper(nullptr), step(nullptr)
+{
+    set_body(body);
+    set_landing_pad(landing_pad);
+    set_lb_list(lb);
+    set_ub_list(ub);
+    set_step_list(stp);
+}
+
+tree_for::~tree_for()
+{
+    delete bod;
+    delete lpad;
+    delete lower;
+    delete upper;
+    delete step;
+}
+
+tree_node_list *tree_for::child_list_num(unsigned n)
+{
+    switch (n) {
+    case 0: return bod;
+    case 1: return lpad;
+    case 2: return lower;
+    case 3: return upper;
+    case 4: return step;
+    }
+    vorl_assert(FALSE);
+    return nullptr;
+}
+
+void tree_for::set_body(tree_node_list *l) { bod = own_list(l, this); }
+void tree_for::set_landing_pad(tree_node_list *l) { lpad = own_list(l, this); }
+void tree_for::set_lb_list(tree_node_list *l) { lower = own_list(l, this); }
+void tree_for::set_ub_list(tree_node_list *l) { upper = own_list(l, this); }
+void tree_for::set_step_list(tree_node_list *l) { step = own_list(l, this); }
+
+void tree_for::clear_numbers()
+{
+    tree_node::clear_numbers();
+    for (unsigned n = 0; n < num_child_lists(); n++)
+        child_list_num(n)->clear_numbers();
+}
+
+tree_if::tree_if(label_sym *jumpto, tree_node_list *header,
+                 tree_node_list *then_part, tree_node_list *else_part)
+    : jmp(jumpto), hdr(nullptr), then(nullptr), els(nullptr)
+{
+    set_header(header);
+    set_then_part(then_part);
+    set_else_part(else_part);
+}
+
+tree_if::~tree_if()
+{
+    delete hdr;
+    delete then;
+    delete els;
+}
+
+tree_node_list *tree_if::child_list_num(unsigned n)
+{
+    switch (n) {
+    case 0: return hdr;
+    case 1: return then;
+    case 2: return els;
+    }
+    vorl_assert(FALSE);
+    return nullptr;
+}
+
+void tree_if::set_header(tree_node_list *l) { hdr = own_list(l, this); }
+void tree_if::set_then_part(tree_node_list *l) { then = own_list(l, this); }
+void tree_if::set_else_part(tree_node_list *l) { els = own_list(l, this); }
+
+void tree_if::clear_numbers()
+{
+    tree_node::clear_numbers();
+    hdr->clear_numbers();
+    then->clear_numbers();
+    els->clear_numbers();
+}
+
+/*
+ * flatten
+ */
+
+/* Moves every expression source of i, held in node t, into a node of its
+ * own just before t, sub-expressions first. */
+static void flatten_sources(tree_instr *t, instruction *i)
+{
+    for (unsigned n = 0; n < i->num_srcs(); n++) {
+        operand s = i->src_op(n);
+        if (!s.is_expr()) continue;
+        instruction *k = s.instr();
+        t->remove_instr(k);
+        tree_instr *kt = new tree_instr(k);
+        t->parent()->insert_before(kt, t->list_e());
+        flatten_sources(kt, k);
+    }
+}
+
+static void flatten_node(tree_node *t, void *)
+{
+    if (!t->is_instr()) return;
+    tree_instr *ti = (tree_instr *)t;
+    if (ti->instr() != nullptr) flatten_sources(ti, ti->instr());
+}
+
+void tree_node_list::flatten()
+{
+    map(flatten_node, nullptr, TRUE, TRUE);
+}
+
+/*
+ * cvt_to_trees
+ */
+
+/* A node ends an expression when its value goes nowhere else in the
+ * list: a structured node, a store, branch, return, label or block copy,
+ * or an instruction whose destination is not another instruction. */
+static boolean ends_expr(tree_node *t)
+{
+    if (!t->is_instr()) return TRUE;
+    instruction *i = ((tree_instr *)t)->instr();
+    if (i == nullptr) return TRUE;
+    switch (i->opcode()) {
+    case io_str:
+    case io_btrue:
+    case io_bfalse:
+    case io_jmp:
+    case io_ret:
+    case io_lab:
+    case io_mbr:
+    case io_memcpy:
+        return TRUE;
+    default:
+        break;
+    }
+    return !i->dst_op().is_instr();
+}
+
+/* Takes the producers that i's flat-list references name out of the list
+ * and makes them (recursively) sub-expressions of i. */
+static void pull_sources(instruction *i)
+{
+    for (unsigned n = 0; n < i->num_srcs(); n++) {
+        operand s = i->src_op(n);
+        if (!s.is_instr() || s.is_expr()) continue;
+        instruction *ri = s.instr();
+        tree_instr *ti = ri->parent();
+        vorl_assert(ti->instr() == ri);
+        tree_node_list *l = ti->parent();
+        if (l != nullptr) delete l->remove(ti->list_e());
+        ti->remove_instr(ri);
+        delete ti;
+        pull_sources(ri);
+        i->set_src_op(n, s);
+    }
+}
+
+static void promote_node(tree_node_list_e *te, proc_symtab *pst)
+{
+    vorl_assert(te->contents->is_instr());
+    instruction *pi = ((tree_instr *)te->contents)->instr();
+    operand dst = pi->dst_op();
+    vorl_assert(dst.is_instr());
+    instruction *ui = dst.instr();
+    unsigned n = 0;
+    for (; n < ui->num_srcs(); n++) {
+        operand s = ui->src_op(n);
+        if (s.is_instr() && s.instr() == pi) break;
+    }
+    vorl_assert_message(n < ui->num_srcs(),
+                        ("promote_node - cannot find source operand"));
+    var_sym *v = pst->new_unique_var(pi->result_type(), "node");
+    pi->remove();
+    pi->set_dst(operand(v));
+    ui->set_src_op(n, operand(v));
+    pull_sources(pi);
+}
+
+static void cvt_node(tree_node *t, void *x)
+{
+    proc_symtab *pst = (proc_symtab *)x;
+    if (!ends_expr(t)) return;
+    if (t->is_instr() && ((tree_instr *)t)->instr() != nullptr)
+        pull_sources(((tree_instr *)t)->instr());
+    tree_node_list_e *te = t->list_e()->prev();
+    while (te != nullptr && !ends_expr(te->contents)) {
+        tree_node *ti = te->contents;
+        vorl_assert(ti->is_instr());
+        operand dst = ((tree_instr *)ti)->instr()->dst_op();
+        if (dst.is_instr()) {
+            vorl_assert_message(pst != nullptr,
+                ("cvt_to_trees - node used across expressions but no parent symtab"));
+            fprintf(stderr,
+                    "Warning: cvt_to_trees - node %u used across expressions "
+                    "(promoted)\n",
+                    dst.instr()->number());
+            promote_node(te, pst);
+        }
+        /* Pulling may have taken nodes before te out of the list. */
+        te = te->prev();
+    }
+}
+
+void tree_node_list::cvt_to_trees()
+{
+    proc_symtab *pst = nullptr;
+    proc_sym *ps = par != nullptr ? par->proc() : nullptr;
+    tree_proc *tp = ps != nullptr ? ps->block() : nullptr;
+    if (tp != nullptr) pst = tp->proc_syms();
+    map(cvt_node, pst, TRUE, TRUE);
+}
+
+/*
+ * Operand form
+ */
+
+/* The copy instruction of a list in operand form, else null. */
+static in_rrr *op_copy(tree_node_list *l)
+{
+    if (!l->is_op()) return nullptr;
+    return (in_rrr *)((tree_instr *)l->head()->contents)->instr();
+}
+
+boolean tree_node_list::is_op()
+{
+    if (head() == nullptr || head() != tail()) return FALSE;
+    tree_node *t = head()->contents;
+    if (!t->is_instr()) return FALSE;
+    instruction *i = ((tree_instr *)t)->instr();
+    vorl_assert_message(i != nullptr, ("tree_node_list::is_op - empty tree_instr"));
+    return i->opcode() == io_cpy && i->dst_op().is_null();
+}
+
+operand tree_node_list::op()
+{
+    if (!is_op()) cvt_to_trees();
+    vorl_assert_message(is_op(), ("tree_node_list::op - cannot convert to operand"));
+    return op_copy(this)->src1_op();
+}
+
+void tree_node_list::set_op(operand o)
+{
+    if (is_empty()) {
+        push(new tree_instr(new in_rrr(io_cpy, type_void)));
+    } else {
+        if (!is_op()) cvt_to_trees();
+        vorl_assert_message(is_op(), ("tree_node_list::set_op - cannot cvt to op"));
+    }
+    in_rrr *c = op_copy(this);
+    c->set_src1(o);
+    type_node *t = o.type();
+    c->set_result_type(t != nullptr ? t->unqual() : t);
+}
+
+boolean tree_node_list::op_is_intconst(int *c)
+{
+    instruction *i = nullptr;
+    if (is_op()) {
+        operand o = op();
+        if (!o.is_instr()) return FALSE;
+        i = o.instr();
+    } else {
+        if (is_empty() || !tail()->contents->is_instr()) return FALSE;
+        i = ((tree_instr *)tail()->contents)->instr();
+    }
+    if (i == nullptr || i->opcode() != io_ldc) return FALSE;
+    immed v = ((in_ldc *)i)->value();
+    if (!v.is_integer()) return FALSE;
+    if (c != nullptr) *c = v.integer();
+    return TRUE;
+}
