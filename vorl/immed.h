@@ -63,6 +63,9 @@ struct immed_dataonly {
 };
 
 class immed : public immed_dataonly {
+    /* The value of a record whose tag byte has been read. */
+    void read_value(char tag, in_stream *is, base_symtab *syms);
+
 public:
     immed() { knd = im_undef; v.ival = 0; }
     immed(int i) { knd = im_int; v.ival = i; }
