@@ -15,8 +15,10 @@
 #include "vorl/aman.h"
 #include "vorl/annote.h"
 #include "vorl/immed.h"
+#include "vorl/instruction.h"
 #include "vorl/stringtable.h"
 #include "vorl/string_index.h"
+#include "vorl/trees.h"
 #include "vorl/vorlobj.h"
 #include "vorl/vorlstreams.h"
 
@@ -631,6 +633,73 @@ TEST_F(AnnoteTest, CopyAnnotesCopiesEveryImmediateView)
 
     (*src.annotes())[1]->set_data(nullptr);
     (*src.annotes())[2]->set_data(nullptr);
+}
+
+TEST_F(AnnoteTest, MarkCarriesAnnotationsBothWays)
+{
+    test_object obj;
+    obj.append_annote(k_line, ilist({immed(1), immed("m.c")}));
+    obj.append_annote(k_history, ilist({immed("h")}));
+    in_rrr *mrk = new in_rrr(io_mrk, nullptr);
+    mrk->append_annote(k_fill, ilist({immed(0)}));
+
+    obj.annotes_to_mrk(mrk);
+    EXPECT_FALSE(obj.are_annotations());
+    ASSERT_EQ(mrk->annotes()->count(), 3);
+    EXPECT_EQ((*mrk->annotes())[0]->name(), k_fill);
+    EXPECT_EQ((*mrk->annotes())[1]->name(), k_line);
+    EXPECT_EQ((*mrk->annotes())[2]->name(), k_history);
+
+    // As read from a file: a structured annotation still in list form.
+    mrk->append_annote(k_pair, ilist({immed(5), immed(6)}));
+    test_object back;
+    back.append_annote(k_reg_num, ilist({immed(2)}));
+    back.mrk_to_annotes(mrk);
+    EXPECT_FALSE(mrk->are_annotations());
+    ASSERT_EQ(back.annotes()->count(), 5);
+    EXPECT_EQ((*back.annotes())[0]->name(), k_reg_num);
+    EXPECT_EQ((*back.annotes())[1]->name(), k_fill);
+    EXPECT_EQ((*back.annotes())[3]->name(), k_history);
+    EXPECT_EQ(last_from_object, &back);
+    pair_data *p = static_cast<pair_data *>(back.peek_annote(k_pair));
+    EXPECT_EQ(p->a, 5);
+    EXPECT_EQ(p->b, 6);
+    delete mrk;
+}
+
+TEST_F(AnnoteTest, CloneAnnotesInPlaceOrIntoTarget)
+{
+    replacements r;
+    int dummy = 0;
+    test_object src, dst;
+    src.append_annote(k_line, ilist({immed(3), immed("c.c")}));
+    src.append_annote(k_pair, new pair_data{1, 2});
+    src.append_annote(k_mem_only, &dummy);
+
+    src.clone_annotes(&dst, &r, FALSE);
+    ASSERT_EQ(dst.annotes()->count(), 2);
+    EXPECT_EQ((*dst.annotes())[0]->name(), k_line);
+    EXPECT_NE(dst.peek_annote(k_line), src.peek_annote(k_line));
+    EXPECT_TRUE(same_immeds((*dst.annotes())[0]->immeds(),
+                            (*src.annotes())[0]->immeds()));
+    EXPECT_NE(dst.peek_annote(k_pair), src.peek_annote(k_pair));
+    EXPECT_EQ(static_cast<pair_data *>(dst.peek_annote(k_pair))->b, 2);
+    EXPECT_EQ(src.annotes()->count(), 3);
+
+    // In place: each annotation with a view is replaced where it stands.
+    annote *old_line = (*src.annotes())[0];
+    void *old_pair = src.peek_annote(k_pair);
+    src.clone_annotes(nullptr, &r, TRUE);
+    EXPECT_EQ(pairs_freed, 1);
+    ASSERT_EQ(src.annotes()->count(), 3);
+    EXPECT_NE((*src.annotes())[0], old_line);
+    EXPECT_EQ((*src.annotes())[0]->name(), k_line);
+    EXPECT_TRUE(same_immeds((*src.annotes())[0]->immeds(),
+                            ilist({immed(3), immed("c.c")})));
+    EXPECT_EQ((*src.annotes())[1]->name(), k_pair);
+    EXPECT_NE(src.peek_annote(k_pair), old_pair);
+    EXPECT_EQ(static_cast<pair_data *>(src.peek_annote(k_pair))->a, 1);
+    EXPECT_EQ((*src.annotes())[2]->data(), &dummy);
 }
 
 TEST_F(AnnoteTest, SetImmedsByRegistration)
