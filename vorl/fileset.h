@@ -42,6 +42,7 @@ class file_symtab;
 class sym_node_list_iter;
 class proc_sym;
 class tree_proc;
+class immed_list;
 
 DECLARE_DLIST_CLASS(file_set_entry_list, file_set_entry *);
 
@@ -69,11 +70,20 @@ private:
     sym_node_list_iter *global_proc_iter; /* owned */
     sym_node_list_iter *static_proc_iter; /* owned */
     int the_id;                           /* file number; 0 = none */
+    /* The set's first global table, replaced by the first input's: kept
+     * (owned) until the predefined types are made again in the new one. */
+    global_symtab *replaced_globs;
 
     void fill_table();
     void get_contents();
     void write_table();
     void check_globals(global_symtab *newglobs);
+    /* Machine parameters from the annotation record: the integer at
+     * position `first` of il, stored for the first input, compared for
+     * later ones. */
+    void take_param(char *name, immed_list *il, int first, int *field);
+    void single_param(char *name, int *field);
+    void indexed_params(char *name, int *fields);
     /* Fatal error about this entry's input file. */
     [[noreturn]] void input_error(const char *fmt, ...)
         __attribute__((format(printf, 2, 3)));
