@@ -78,12 +78,13 @@ private:
     ptr_index *type_id_index;   /* owned: type ID -> type_node* */
     boolean destroying;         /* the destructor is running */
 
-    /* Reads the next record of a table, which must be a mark. */
-    instruction *read_mark(in_stream *is);
     /* Refuses variable trees from a file that would loop or disagree. */
     void check_read_links(in_stream *is);
 
 protected:
+    /* Reads the next record of a table, which must be a mark. */
+    instruction *read_mark(in_stream *is);
+
     unsigned next_sym_id;
     unsigned next_type_id;
     unsigned var_counter;
@@ -123,7 +124,7 @@ public:
     /* Names of this table and its enclosing tables below file level,
      * outermost first, separated by "/"; "" for global and file tables.
      * A shared buffer that the next call overwrites. */
-    const char *chain_name();
+    char *chain_name();
     /* t is this table or one of its enclosing tables. */
     boolean is_ancestor(base_symtab *t);
     boolean is_visible(sym_node *s);

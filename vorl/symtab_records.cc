@@ -1,0 +1,647 @@
+/* symtab_records.cc: the table records, their two-pass reading, and the
+ * printed forms of tables.
+ *
+ * A table is written as a sequence of mark instructions (io_mrk), each
+ * carrying annotations:
+ *   [types mark: "!types!", one type record per type]          if any types
+ *   [symbols mark: "!symbols!", one symbol record per symbol]  if any symbols
+ *   [defs mark: "!var_defs!", one "!var_def!" per definition]  if any defs
+ *   ["!type_annotes!" (type) + copies of its annotations]      per type
+ *   ["!sym_annotes!" (symbol, 0) + copies]                     per symbol
+ *   ["!var_def_annotes!" (variable, 0) + copies]               per definition
+ *     (the three above only for objects with annotations to write)
+ *   [counters mark: "!base_symtab!", "!next_sym_id!" (u), "!next_type_id!"
+ *    (u), "!var_counter!" (u)]
+ *   [the table's own annotations (possibly none)]
+ *   block and procedure tables: ["!block_symtab!", "!label_counter!" (u)]
+ *   procedure tables: ["!proc_symtab!", "!next_inum!" (u),
+ *                      "!param!" (index (u), parameter (symbol, 0)) ...]
+ * Types and symbols are created from every record first and only then
+ * filled in, so records may refer to objects that come later, including
+ * themselves. A malformed record ends in a fatal error naming the file.
+ */
+#include "vorl/symtab.h"
+
+#include <cstdarg>
+#include <string>
+#include <unordered_set>
+
+#include "vorl/aman.h"
+#include "vorl/annote.h"
+#include "vorl/immed.h"
+#include "vorl/instruction.h"
+#include "vorl/opcodes.h"
+#include "vorl/operand.h"
+#include "vorl/ptr_index.h"
+#include "vorl/symtab_records.h"
+#include "vorl/types.h"
+#include "vorl/vorlstreams.h"
+
+/* -------------------------------------------------------- record checks */
+
+static const char *current_record_file = nullptr;
+
+const char *record_file_name()
+{
+    return current_record_file ? current_record_file : "(no file)";
+}
+
+record_file_scope::record_file_scope(const char *file_name)
+    : saved(current_record_file)
+{
+    current_record_file = file_name;
+}
+
+record_file_scope::~record_file_scope() { current_record_file = saved; }
+
+void bad_record(const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    va_list copy;
+    va_copy(copy, ap);
+    int len = vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    std::string message(len > 0 ? (size_t)len : 0, '\0');
+    if (len > 0)
+        vsnprintf(&message[0], (size_t)len + 1, fmt, ap);
+    va_end(ap);
+    error_line(1, nullptr, "%s (file \"%s\")", message.c_str(),
+               record_file_name());
+    /* error_line with a positive code does not come back. */
+    exit(1);
+}
+
+static immed pop_record(immed_list *iml, const char *what, const char *record)
+{
+    if (iml == nullptr || iml->is_empty())
+        bad_record("record \"%s\" ends before its %s", record ? record : "",
+                   what);
+    return iml->pop();
+}
+
+unsigned pop_record_unsigned(immed_list *iml, const char *what,
+                             const char *record)
+{
+    immed value = pop_record(iml, what, record);
+    if (!value.is_unsigned_int())
+        bad_record("record \"%s\" has a %s that is not an unsigned integer",
+                   record ? record : "", what);
+    return value.unsigned_int();
+}
+
+int pop_record_int(immed_list *iml, const char *what, const char *record)
+{
+    immed value = pop_record(iml, what, record);
+    if (!value.is_integer())
+        bad_record("record \"%s\" has a %s that is not an integer",
+                   record ? record : "", what);
+    return value.integer();
+}
+
+char *pop_record_string(immed_list *iml, const char *what, const char *record)
+{
+    immed value = pop_record(iml, what, record);
+    if (!value.is_string())
+        bad_record("record \"%s\" has a %s that is not a string",
+                   record ? record : "", what);
+    return value.string();
+}
+
+sym_node *pop_record_symbol(immed_list *iml, const char *what,
+                            const char *record)
+{
+    immed value = pop_record(iml, what, record);
+    if (!value.is_symbol() || value.symbol() == nullptr)
+        bad_record("record \"%s\" has a %s that is not a symbol",
+                   record ? record : "", what);
+    return value.symbol();
+}
+
+/* The first immediate of a counter annotation taken off a mark. */
+static unsigned take_counter(instruction *mrk, char *name,
+                             const char *missing)
+{
+    immed_list *iml = (immed_list *)mrk->get_annote(name);
+    vorl_assert_message(iml != nullptr, ("%s", missing));
+    unsigned value = pop_record_unsigned(iml, "value", name);
+    delete iml;
+    return value;
+}
+
+/* --------------------------------------------------------------- writing */
+
+static instruction *new_mark()
+{
+    return new in_rrr(io_mrk, type_void, operand(), operand(), operand());
+}
+
+static void write_mark(instruction *mrk, out_stream *os)
+{
+    mrk->write(os);
+    delete mrk;
+}
+
+void base_symtab::write(out_stream *os)
+{
+    rename_duplicates();
+
+    if (!typs->is_empty()) {
+        instruction *mrk = new_mark();
+        mrk->append_annote(k_types);
+        type_node_list_iter it(typs);
+        while (!it.is_empty())
+            mrk->annotes()->append(it.step()->cvt_to_annote());
+        write_mark(mrk, os);
+    }
+    if (!syms->is_empty()) {
+        instruction *mrk = new_mark();
+        mrk->append_annote(k_symbols);
+        sym_node_list_iter it(syms);
+        while (!it.is_empty())
+            mrk->annotes()->append(it.step()->cvt_to_annote());
+        write_mark(mrk, os);
+    }
+    if (!defs->is_empty()) {
+        instruction *mrk = new_mark();
+        mrk->append_annote(k_var_defs);
+        var_def_list_iter it(defs);
+        while (!it.is_empty())
+            mrk->annotes()->append(it.step()->cvt_to_annote());
+        write_mark(mrk, os);
+    }
+
+    type_node_list_iter tit(typs);
+    while (!tit.is_empty()) {
+        type_node *t = tit.step();
+        if (t->num_output_annotes() == 0)
+            continue;
+        instruction *mrk = new_mark();
+        mrk->append_annote(k_type_annotes, new immed_list(immed(t)));
+        t->copy_annotes(mrk);
+        write_mark(mrk, os);
+    }
+    sym_node_list_iter sit(syms);
+    while (!sit.is_empty()) {
+        sym_node *s = sit.step();
+        if (s->num_output_annotes() == 0)
+            continue;
+        instruction *mrk = new_mark();
+        mrk->append_annote(k_sym_annotes, new immed_list(immed(s, 0)));
+        s->copy_annotes(mrk);
+        write_mark(mrk, os);
+    }
+    var_def_list_iter dit(defs);
+    while (!dit.is_empty()) {
+        var_def *d = dit.step();
+        if (d->num_output_annotes() == 0)
+            continue;
+        instruction *mrk = new_mark();
+        mrk->append_annote(k_var_def_annotes,
+                           new immed_list(immed(d->variable(), 0)));
+        d->copy_annotes(mrk);
+        write_mark(mrk, os);
+    }
+
+    instruction *counters = new_mark();
+    counters->append_annote(k_base_symtab);
+    counters->append_annote(k_next_sym_id, new immed_list(immed(next_sym_id)));
+    counters->append_annote(k_next_type_id,
+                            new immed_list(immed(next_type_id)));
+    counters->append_annote(k_var_counter, new immed_list(immed(var_counter)));
+    write_mark(counters, os);
+
+    instruction *own = new_mark();
+    copy_annotes(own);
+    write_mark(own, os);
+}
+
+void global_symtab::write(out_stream *os)
+{
+    number_globals();
+    base_symtab::write(os);
+}
+
+void block_symtab::write(out_stream *os)
+{
+    base_symtab::write(os);
+    instruction *mrk = new_mark();
+    mrk->append_annote(k_block_symtab);
+    mrk->append_annote(k_label_counter, new immed_list(immed(label_counter)));
+    write_mark(mrk, os);
+}
+
+void proc_symtab::write(out_stream *os)
+{
+    number_locals();
+    block_symtab::write(os);
+    instruction *mrk = new_mark();
+    mrk->append_annote(k_proc_symtab);
+    mrk->append_annote(k_next_inum, new immed_list(immed(next_inum)));
+    unsigned index = 0;
+    sym_node_list_iter it(prms);
+    while (!it.is_empty()) {
+        sym_node *s = it.step();
+        vorl_assert(s->is_var());
+        mrk->append_annote(k_param,
+                           new immed_list(immed(index), immed(s, 0)));
+        index++;
+    }
+    write_mark(mrk, os);
+}
+
+/* --------------------------------------------------------------- reading */
+
+instruction *base_symtab::read_mark(in_stream *is)
+{
+    instruction *mrk = instruction::read(is, this, nullptr);
+    if (mrk == nullptr)
+        bad_record("symbol table record of `%s' ends early",
+                   nm ? nm : "<None>");
+    vorl_assert(mrk->opcode() == io_mrk);
+    return mrk;
+}
+
+/* Takes the annotation `name` off mrk if it is there. */
+static boolean take_flag(instruction *mrk, char *name)
+{
+    annote *an = mrk->annotes()->get_annote(name);
+    if (an == nullptr)
+        return FALSE;
+    delete an;
+    return TRUE;
+}
+
+/* The ID a record starts with, left in place. */
+static unsigned record_id(annote *an, const char *what)
+{
+    immed_list *iml = an->immeds();
+    if (iml == nullptr || iml->is_empty() || !iml->head()->contents.is_unsigned_int())
+        bad_record("%s record \"%s\" does not start with an ID", what,
+                   an->name() ? an->name() : "");
+    return iml->head()->contents.unsigned_int();
+}
+
+/* A variable tree read from a file must be one: every child names its
+ * parent, every parent lists the child once, and no parent chain loops. */
+void base_symtab::check_read_links(in_stream *)
+{
+    std::unordered_set<var_sym *> listed;
+    unsigned var_count = 0;
+    sym_node_list_iter it(syms);
+    while (!it.is_empty()) {
+        sym_node *s = it.step();
+        if (!s->is_var())
+            continue;
+        var_count++;
+        var_sym *v = (var_sym *)s;
+        for (unsigned n = 0; n < v->num_children(); n++) {
+            var_sym *c = v->child_var(n);
+            if (c->parent_var() != v)
+                bad_record("variable `%s' lists `%s' as a child, but its "
+                           "parent is another variable",
+                           v->name() ? v->name() : "",
+                           c->name() ? c->name() : "");
+            if (!listed.insert(c).second)
+                bad_record("variable `%s' is listed as a child twice",
+                           c->name() ? c->name() : "");
+        }
+    }
+    sym_node_list_iter vit(syms);
+    while (!vit.is_empty()) {
+        sym_node *s = vit.step();
+        if (!s->is_var())
+            continue;
+        var_sym *v = (var_sym *)s;
+        if (v->parent_var() && listed.count(v) == 0)
+            bad_record("variable `%s' names a parent that does not list it",
+                       v->name() ? v->name() : "");
+        unsigned steps = 0;
+        for (var_sym *a = v->parent_var(); a; a = a->parent_var())
+            if (++steps > var_count)
+                bad_record("variable `%s' is its own ancestor",
+                           v->name() ? v->name() : "");
+    }
+}
+
+/* The counters of a table read from a file must lie in its ID range, so
+ * that numbering goes on handing out IDs of that range. */
+static void check_counter_range(base_symtab *t, unsigned value,
+                                const char *which)
+{
+    unsigned low = 0, high = 0;
+    switch (t->kind()) {
+    case SYMTAB_GLOBAL:
+        low = GLOBAL_ID_FIRST;
+        high = FILE_ID_FIRST;
+        break;
+    case SYMTAB_FILE:
+        low = FILE_ID_FIRST;
+        high = PROC_ID_FIRST;
+        break;
+    case SYMTAB_PROC:
+        low = PROC_ID_FIRST;
+        high = 0xFFFFFFFFu;
+        break;
+    default:
+        return;
+    }
+    if (value < low || value > high)
+        bad_record("symbol table `%s' has %s %u outside its ID range",
+                   t->name() ? t->name() : "<None>", which, value);
+}
+
+void base_symtab::read(in_stream *is)
+{
+    record_file_scope in_file(is->name());
+    const char *file = record_file_name();
+
+    instruction *mrk = read_mark(is);
+
+    /* Pass 1: every type and symbol exists, with its ID only. */
+    instruction *types_mrk = nullptr;
+    if (take_flag(mrk, k_types)) {
+        annote_list_iter it(mrk->annotes());
+        while (!it.is_empty()) {
+            annote *an = it.step();
+            check_type_record(an, file);
+            type_node *t = type_node::scan_from_annote(an);
+            if (t->type_id() == 0 ||
+                type_id_index->lookup(record_id_key(t->type_id())) != nullptr) {
+                unsigned bad_id = t->type_id();
+                delete t;
+                bad_record("type record with ID %u: %s", bad_id,
+                           bad_id == 0 ? "no type may have ID 0"
+                                       : "the ID is used twice");
+            }
+            add_type(t);
+        }
+        types_mrk = mrk;
+        mrk = read_mark(is);
+    }
+    instruction *syms_mrk = nullptr;
+    if (take_flag(mrk, k_symbols)) {
+        annote_list_iter it(mrk->annotes());
+        while (!it.is_empty()) {
+            annote *an = it.step();
+            sym_node *s = sym_node::scan_from_annote(an, this);
+            if (s->sym_id() == 0 ||
+                sym_id_index->lookup(record_id_key(s->sym_id())) != nullptr) {
+                unsigned bad_id = s->sym_id();
+                delete s;
+                bad_record("symbol record with ID %u: %s", bad_id,
+                           bad_id == 0 ? "no symbol may have ID 0"
+                                       : "the ID is used twice");
+            }
+            add_sym(s);
+        }
+        syms_mrk = mrk;
+        mrk = read_mark(is);
+    }
+
+    /* Pass 2: fill in every record. */
+    if (types_mrk) {
+        annote_list_iter it(types_mrk->annotes());
+        while (!it.is_empty()) {
+            annote *an = it.step();
+            unsigned tid = record_id(an, "type");
+            type_node *t = lookup_type_id(tid);
+            if (t == nullptr || t->parent() != this)
+                bad_record("base_symtab::read - cannot find type ID %u", tid);
+            t->cvt_from_annote(an, this);
+        }
+        delete types_mrk;
+    }
+    if (syms_mrk) {
+        annote_list_iter it(syms_mrk->annotes());
+        while (!it.is_empty()) {
+            annote *an = it.step();
+            unsigned sid = record_id(an, "symbol");
+            sym_node *s = lookup_sym_id(sid);
+            if (s == nullptr || s->parent() != this)
+                bad_record("base_symtab::read - cannot find sym ID %u", sid);
+            s->cvt_from_annote(an, this);
+        }
+        delete syms_mrk;
+    }
+    check_type_cycles(typs, file);
+    check_read_links(is);
+
+    if (take_flag(mrk, k_var_defs)) {
+        annote_list_iter it(mrk->annotes());
+        while (!it.is_empty()) {
+            var_def *d = var_def::scan_from_annote(it.step(), this);
+            var_sym *v = d->variable();
+            if (v->has_var_def() || v->parent_var() != nullptr) {
+                delete d;
+                bad_record("variable `%s' %s", v->name() ? v->name() : "",
+                           v->has_var_def()
+                               ? "has more than one definition"
+                               : "is a sub-variable and may not be defined");
+            }
+            add_def(d);
+        }
+        delete mrk;
+        mrk = read_mark(is);
+    }
+
+    for (;;) {
+        immed_list *iml = (immed_list *)mrk->get_annote(k_type_annotes);
+        if (iml == nullptr)
+            break;
+        immed value = pop_record(iml, "type", k_type_annotes);
+        delete iml;
+        if (!value.is_type() || value.type() == nullptr)
+            bad_record("record \"%s\" does not name a type", k_type_annotes);
+        value.type()->mrk_to_annotes(mrk);
+        delete mrk;
+        mrk = read_mark(is);
+    }
+    for (;;) {
+        immed_list *iml = (immed_list *)mrk->get_annote(k_sym_annotes);
+        if (iml == nullptr)
+            break;
+        sym_node *s = pop_record_symbol(iml, "symbol", k_sym_annotes);
+        delete iml;
+        s->mrk_to_annotes(mrk);
+        delete mrk;
+        mrk = read_mark(is);
+    }
+    for (;;) {
+        immed_list *iml = (immed_list *)mrk->get_annote(k_var_def_annotes);
+        if (iml == nullptr)
+            break;
+        sym_node *v = pop_record_symbol(iml, "variable", k_var_def_annotes);
+        delete iml;
+        vorl_assert(v->is_var());
+        var_def *d = lookup_var_def((var_sym *)v);
+        vorl_assert_message(d != nullptr,
+                            ("base_symtab::read - cannot find var_def for "
+                             "'%s'",
+                             v->name() ? v->name() : ""));
+        d->mrk_to_annotes(mrk);
+        delete mrk;
+        mrk = read_mark(is);
+    }
+
+    vorl_assert_message(take_flag(mrk, k_base_symtab),
+                        ("base_symtab::read - missing base symtab mark"));
+    next_sym_id = take_counter(mrk, k_next_sym_id,
+                               "base_symtab::read - missing next sym_id "
+                               "annotation");
+    next_type_id = take_counter(mrk, k_next_type_id,
+                                "base_symtab::read - missing next type_id "
+                                "annotation");
+    var_counter = take_counter(mrk, k_var_counter,
+                               "base_symtab::read - missing var counter "
+                               "annotation");
+    delete mrk;
+    check_counter_range(this, next_sym_id, "next symbol ID");
+    check_counter_range(this, next_type_id, "next type ID");
+
+    mrk = read_mark(is);
+    mrk_to_annotes(mrk);
+    delete mrk;
+}
+
+void block_symtab::read(in_stream *is)
+{
+    base_symtab::read(is);
+    record_file_scope in_file(is->name());
+    instruction *mrk = read_mark(is);
+    vorl_assert_message(take_flag(mrk, k_block_symtab),
+                        ("missing block symtab"));
+    immed_list *iml = (immed_list *)mrk->get_annote(k_label_counter);
+    if (iml == nullptr)
+        bad_record("block symbol table `%s' has no label counter",
+                   name() ? name() : "<None>");
+    label_counter = pop_record_unsigned(iml, "value", k_label_counter);
+    delete iml;
+    delete mrk;
+}
+
+void proc_symtab::read(in_stream *is)
+{
+    block_symtab::read(is);
+    record_file_scope in_file(is->name());
+    instruction *mrk = read_mark(is);
+    vorl_assert_message(take_flag(mrk, k_proc_symtab),
+                        ("missing procedure symtab"));
+    immed_list *iml = (immed_list *)mrk->get_annote(k_next_inum);
+    if (iml == nullptr)
+        bad_record("procedure symbol table `%s' has no instruction counter",
+                   name() ? name() : "<None>");
+    next_inum = pop_record_unsigned(iml, "value", k_next_inum);
+    delete iml;
+    unsigned taken = 0;
+    for (;;) {
+        iml = (immed_list *)mrk->get_annote(k_param);
+        if (iml == nullptr)
+            break;
+        unsigned index = pop_record_unsigned(iml, "index", k_param);
+        vorl_assert_message(index == taken, ("parameter out-of-order"));
+        sym_node *s = pop_record_symbol(iml, "parameter", k_param);
+        delete iml;
+        if (!s->is_var())
+            bad_record("parameter %u of `%s' is not a variable", index,
+                       name() ? name() : "<None>");
+        prms->append(s);
+        taken++;
+    }
+    delete mrk;
+}
+
+/* -------------------------------------------------------------- printing */
+
+void base_symtab::print_contents(FILE *f, int depth)
+{
+    if (nm)
+        fprintf(f, "`%s'\n", nm);
+    else
+        fputs("<None>\n", f);
+
+    vorl_indent(f, depth + 1);
+    fputs("Types:\n", f);
+    if (typs->is_empty()) {
+        vorl_indent(f, depth + 2);
+        fputs("<None>\n", f);
+    } else {
+        type_node_list_iter it(typs);
+        while (!it.is_empty())
+            it.step()->print_full(f, depth + 2);
+    }
+
+    vorl_indent(f, depth + 1);
+    fputs("Symbols:\n", f);
+    if (syms->is_empty()) {
+        vorl_indent(f, depth + 2);
+        fputs("<None>\n", f);
+    } else {
+        sym_node_list_iter it(syms);
+        while (!it.is_empty())
+            it.step()->print_full(f, depth + 2);
+    }
+
+    vorl_indent(f, depth + 1);
+    fputs("Definitions:\n", f);
+    if (defs->is_empty()) {
+        vorl_indent(f, depth + 2);
+        fputs("<None>\n", f);
+    } else {
+        var_def_list_iter it(defs);
+        while (!it.is_empty())
+            it.step()->print(f, depth + 2);
+    }
+
+    vorl_indent(f, depth + 1);
+    fputs("Annotations:", f);
+    if (are_annotations()) {
+        print_annotes(f, depth + 2);
+        fputc('\n', f);
+    } else {
+        fputc('\n', f);
+        vorl_indent(f, depth + 2);
+        fputs("<None>\n", f);
+    }
+}
+
+void global_symtab::print(FILE *f, int depth)
+{
+    vorl_indent(f, depth);
+    fputs("Global symbol table: ", f);
+    print_contents(f, depth);
+}
+
+void file_symtab::print(FILE *f, int depth)
+{
+    vorl_indent(f, depth);
+    fputs("File symbol table: ", f);
+    print_contents(f, depth);
+}
+
+void block_symtab::print(FILE *f, int depth)
+{
+    vorl_indent(f, depth);
+    fputs("Block symbol table: ", f);
+    print_contents(f, depth);
+}
+
+void proc_symtab::print(FILE *f, int depth)
+{
+    vorl_indent(f, depth);
+    fputs("Procedure symbol table: ", f);
+    print_contents(f, depth);
+    vorl_indent(f, depth + 1);
+    fputs("Parameters:\n", f);
+    if (prms->is_empty()) {
+        vorl_indent(f, depth + 2);
+        fputs("<None>\n", f);
+        return;
+    }
+    sym_node_list_iter it(prms);
+    while (!it.is_empty()) {
+        vorl_indent(f, depth + 2);
+        it.step()->print(f);
+        fputc('\n', f);
+    }
+}
