@@ -134,3 +134,11 @@ void dlist::insert_after(dlist *l, dlist_e *pos)
     l_head->prev_e = pos;
     l->clear();
 }
+
+void dlist::erase()
+{
+    dlist_iter it(this);
+    while (!it.is_empty())
+        delete it.step();
+    clear();
+}

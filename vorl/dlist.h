@@ -36,6 +36,7 @@ public:
 class dlist : public glist {
 public:
     dlist() {}
+    ~dlist() { erase(); }
 
     dlist_e *head() const { return static_cast<dlist_e *>(head_e); }
     dlist_e *tail() const { return static_cast<dlist_e *>(tail_e); }
@@ -57,6 +58,9 @@ public:
     {
         return static_cast<dlist_e *>(glist::operator[](ndx));
     }
+
+    /* Frees the records as dlist_e, then forgets them. */
+    void erase();
 };
 
 class dlist_iter : public glist_iter {
