@@ -348,19 +348,24 @@ TEST(DiagnosticsDeathTest, PositionsFromLineAnnotationsAndProcedureAnnouncedOnce
 
 TEST(DiagnosticsDeathTest, BadLineAnnotation)
 {
-    auto run = [](immed_list *data) {
+    // The data is made after start(): strings are interned.
+    auto run = [](int which) {
         start();
         body_fixture f;
-        f.mark->set_annote(k_line, data);
+        immed_list *bad_data[] = {
+            new immed_list(immed("a.c"), immed(12u)),
+            new immed_list(immed(12u)),
+            new immed_list(immed(-3), immed("a.c")),
+            new immed_list(immed(12u), immed("a.c"), immed(1)),
+        };
+        f.mark->set_annote(k_line, bad_data[which]);
         error_line(0, f.after_mark, "never shown");
         exit(0);
     };
-    const char *bad = "pass:Error: bad format in \"line\" annotation\n";
-    EXPECT_EXIT(run(new immed_list(immed("a.c"), immed(12u))), ::testing::ExitedWithCode(1),
-                exactly(bad));
-    EXPECT_EXIT(run(new immed_list(immed(12u))), ::testing::ExitedWithCode(1), exactly(bad));
-    EXPECT_EXIT(run(new immed_list(immed(-3), immed("a.c"))), ::testing::ExitedWithCode(1),
-                exactly(bad));
+    for (int which = 0; which < 4; which++)
+        EXPECT_EXIT(run(which), ::testing::ExitedWithCode(1),
+                    exactly("pass:Error: bad format in \"line\" annotation\n"))
+            << "case " << which;
 }
 
 TEST(DiagnosticsDeathTest, FileEntryGivesTheSourceFileOfItsProcedures)
@@ -388,6 +393,23 @@ TEST(DiagnosticsDeathTest, FileEntryGivesTheSourceFileOfItsProcedures)
                         "x.c: In function `g':\n"
                         "x.c:Error(pass): in g\n"
                         "[while processing file \"" + out + "\"]\n"));
+}
+
+TEST(DiagnosticsDeathTest, FileEntryClueNamesInputAndOutput)
+{
+    std::string first = std::string(VORL_TEST_TMP) + "/diagnostics_first.vorl";
+    std::string second = std::string(VORL_TEST_TMP) + "/diagnostics_second.vorl";
+    auto run = [&] {
+        start({"-err-context"});
+        fileset->add_file(nullptr, first.c_str());
+        delete fileset;  // finishes the file, so that it can be read
+        fileset = new file_set;
+        push_clue(fileset->add_file(first.c_str(), second.c_str()));
+        error_line(1, nullptr, "m");
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(1),
+                exactly("pass:Error: m\n[while processing file \"" + first + "\"/\"" + second +
+                        "\"]\n"));
 }
 
 }  // namespace
