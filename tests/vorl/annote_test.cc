@@ -145,6 +145,17 @@ bool same_immed(const immed &x, const immed &y)
     return x.kind() == im_undef || x == y;
 }
 
+bool same_immeds(immed_list *x, std::initializer_list<immed> y)
+{
+    if (x->count() != static_cast<int>(y.size()))
+        return false;
+    int i = 0;
+    for (const immed &im : y)
+        if (!same_immed((*x)[i++], im))
+            return false;
+    return true;
+}
+
 bool same_immeds(immed_list *x, immed_list *y)
 {
     if (x->count() != y->count())
@@ -378,18 +389,18 @@ TEST_F(AnnoteTest, OnlyOutputAnnotationsAreCountedAndWritten)
     ASSERT_EQ(back.annotes()->count(), 2);
     annote *line = (*back.annotes())[0];
     EXPECT_EQ(line->name(), k_line);
-    EXPECT_TRUE(same_immeds(line->immeds(), ilist({immed(3)})));
+    EXPECT_TRUE(same_immeds(line->immeds(), {immed(3)}));
     // Structured data comes back as its immediate list until converted.
     annote *pair = (*back.annotes())[1];
     EXPECT_EQ(pair->name(), k_pair);
     immed_list *raw = static_cast<immed_list *>(pair->data());
-    EXPECT_TRUE(same_immeds(raw, ilist({immed(1), immed(2)})));
+    EXPECT_TRUE(same_immeds(raw, {immed(1), immed(2)}));
     back.convert_annotes();
     EXPECT_EQ(last_from_object, &back);
     pair_data *p = static_cast<pair_data *>(pair->data());
     EXPECT_EQ(p->a, 1);
     EXPECT_EQ(p->b, 2);
-    EXPECT_TRUE(same_immeds(line->immeds(), ilist({immed(3)})));
+    EXPECT_TRUE(same_immeds(line->immeds(), {immed(3)}));
     (*obj.annotes())[1]->set_data(nullptr); // &dummy is not the object's
     (*obj.annotes())[3]->set_data(nullptr);
     remove(name.c_str());
@@ -537,7 +548,7 @@ TEST_F(AnnoteTest, UnregisteredNameIsRegisteredOnReadingAndWrittenAgain)
     EXPECT_EQ(registration_list->tail()->contents, def);
     annote *an = obj.annotes()->head()->contents;
     EXPECT_EQ(an->name(), foreign);
-    EXPECT_TRUE(same_immeds(an->immeds(), ilist({immed(7), immed("seven")})));
+    EXPECT_TRUE(same_immeds(an->immeds(), {immed(7), immed("seven")}));
     EXPECT_EQ(obj.num_output_annotes(), 2);
     {
         out_stream os(second.c_str());
@@ -695,7 +706,7 @@ TEST_F(AnnoteTest, CloneAnnotesInPlaceOrIntoTarget)
     EXPECT_NE((*src.annotes())[0], old_line);
     EXPECT_EQ((*src.annotes())[0]->name(), k_line);
     EXPECT_TRUE(same_immeds((*src.annotes())[0]->immeds(),
-                            ilist({immed(3), immed("c.c")})));
+                            {immed(3), immed("c.c")}));
     EXPECT_EQ((*src.annotes())[1]->name(), k_pair);
     EXPECT_NE(src.peek_annote(k_pair), old_pair);
     EXPECT_EQ(static_cast<pair_data *>(src.peek_annote(k_pair))->a, 1);
