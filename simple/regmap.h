@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "simple/simple.h"
+#include "vorl/misc.h"
 
 class reg_map {
     int size;                              /* buckets asked for; the dense array

@@ -11,13 +11,21 @@
 #define VORL_CALLBYREF_H
 
 #include "vorl/misc.h"
+#include "vorl/operand.h"
 
 class proc_sym;
+class type_node;
 
 /* Pointer form to reference form, on the flat body of ps. */
 void make_ref_params(proc_sym *ps);
 /* Reference form back to pointer form; nothing when no parameter is in
  * reference form. */
 void undo_ref_params(proc_sym *ps);
+
+/* r is a variable whose root ancestor has a call-by-reference type. */
+boolean is_call_by_ref_var(operand r);
+/* t without its call-by-reference modifier; other modifiers are rebuilt
+ * around the result and installed where t lives. */
+type_node *unqual_cbr(type_node *t);
 
 #endif /* VORL_CALLBYREF_H */
