@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 
+#include "simple/ops.h"
 #include "simple/regmap.h"
 #include "simple/simple_internal.h"
 #include "simple/simplify.h"
