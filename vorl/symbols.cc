@@ -714,7 +714,7 @@ var_def *var_sym::definition()
     base_symtab *t = parent();
     if (t == nullptr)
         return nullptr;
-    if (t->kind() != SYMTAB_GLOBAL)
+    if (!t->is_global() || t->is_file())
         return t->lookup_var_def(this);
     base_symtab_list_iter it(t->children());
     while (!it.is_empty()) {

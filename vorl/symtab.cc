@@ -56,12 +56,12 @@ void print_id_number(FILE *f, unsigned id)
 
 /* ------------------------------------------------------- life of a table */
 
-base_symtab::base_symtab(const char *n)
+base_symtab::base_symtab(const char *n, symtab_kinds k)
     : syms(new sym_node_list), defs(new var_def_list),
       typs(new type_node_list), par(nullptr), childs(new base_symtab_list),
       nm(intern(n)), sym_name_index(new tree_string_index(32, 126, 4)),
       def_index(new ts_ptr_index), sym_id_index(new ts_ptr_index),
-      type_id_index(new ts_ptr_index), destroying(FALSE), next_sym_id(0),
+      type_id_index(new ts_ptr_index), destroying(FALSE), knd(k), next_sym_id(0),
       next_type_id(0), var_counter(0)
 {
 }
@@ -111,7 +111,11 @@ base_symtab::~base_symtab()
     delete childs;
 }
 
-global_symtab::global_symtab(const char *n) : base_symtab(n)
+global_symtab::global_symtab(const char *n) : global_symtab(n, SYMTAB_GLOBAL)
+{
+}
+
+global_symtab::global_symtab(const char *n, symtab_kinds k) : base_symtab(n, k)
 {
     next_sym_id = GLOBAL_ID_FIRST;
     next_type_id = GLOBAL_ID_FIRST;
@@ -125,7 +129,7 @@ base_symtab *global_symtab::new_peer(const char *n)
 }
 
 file_symtab::file_symtab(const char *n, file_set_entry *fse)
-    : global_symtab(n), fset(fse)
+    : global_symtab(n, SYMTAB_FILE), fset(fse)
 {
     next_sym_id = FILE_ID_FIRST;
     next_type_id = FILE_ID_FIRST;
@@ -138,8 +142,10 @@ base_symtab *file_symtab::new_peer(const char *n)
     return new file_symtab(n, fset);
 }
 
-block_symtab::block_symtab(const char *n)
-    : base_symtab(n), blk(nullptr), label_counter(1)
+block_symtab::block_symtab(const char *n) : block_symtab(n, SYMTAB_BLOCK) {}
+
+block_symtab::block_symtab(const char *n, symtab_kinds k)
+    : base_symtab(n, k), blk(nullptr), label_counter(1)
 {
 }
 
@@ -151,7 +157,7 @@ base_symtab *block_symtab::new_peer(const char *n)
 }
 
 proc_symtab::proc_symtab(const char *n)
-    : block_symtab(n), prms(new sym_node_list), next_inum(1)
+    : block_symtab(n, SYMTAB_PROC), prms(new sym_node_list), next_inum(1)
 {
     next_sym_id = PROC_ID_FIRST;
     next_type_id = PROC_ID_FIRST;

@@ -77,6 +77,9 @@ private:
     ptr_index *sym_id_index;    /* owned: symbol ID -> sym_node* */
     ptr_index *type_id_index;   /* owned: type ID -> type_node* */
     boolean destroying;         /* the destructor is running */
+    symtab_kinds knd;           /* kind() as a field, so that the queries
+                                   still answer while a table is being
+                                   destroyed (when kind() cannot be called) */
 
     /* Refuses variable trees from a file that would loop or disagree. */
     void check_read_links(in_stream *is);
@@ -89,7 +92,7 @@ protected:
     unsigned next_type_id;
     unsigned var_counter;
 
-    base_symtab(const char *n);
+    base_symtab(const char *n, symtab_kinds k);
 
     /* The numbering loop shared by number_globals and number_locals:
      * symbols then types without ID get the next free counter values;
@@ -110,10 +113,10 @@ public:
     virtual void read(in_stream *is);
 
     /* Queries. */
-    boolean is_global() { return kind() == SYMTAB_GLOBAL || kind() == SYMTAB_FILE; }
-    boolean is_file() { return kind() == SYMTAB_FILE; }
-    boolean is_block() { return kind() == SYMTAB_BLOCK || kind() == SYMTAB_PROC; }
-    boolean is_proc() { return kind() == SYMTAB_PROC; }
+    boolean is_global() { return knd == SYMTAB_GLOBAL || knd == SYMTAB_FILE; }
+    boolean is_file() { return knd == SYMTAB_FILE; }
+    boolean is_block() { return knd == SYMTAB_BLOCK || knd == SYMTAB_PROC; }
+    boolean is_proc() { return knd == SYMTAB_PROC; }
     base_symtab *parent() { return par; }
     sym_node_list *symbols() { return syms; }
     var_def_list *var_defs() { return defs; }
@@ -181,6 +184,11 @@ public:
     global_symtab(const char *n);
     ~global_symtab() override;
 
+protected:
+    global_symtab(const char *n, symtab_kinds k);
+
+public:
+
     base_symtab *new_peer(const char *n) override;
     symtab_kinds kind() override { return SYMTAB_GLOBAL; }
     /* A variable without a definition is made external first. */
@@ -220,6 +228,11 @@ protected:
 public:
     block_symtab(const char *n);
     ~block_symtab() override;
+
+protected:
+    block_symtab(const char *n, symtab_kinds k);
+
+public:
 
     base_symtab *new_peer(const char *n) override;
     symtab_kinds kind() override { return SYMTAB_BLOCK; }
