@@ -1,6 +1,7 @@
 // Types in files and on paper: the immediates of every record kind, the
-// two-phase read (forward and self references in any order), the checks on
-// records and type graphs read from a file, reference checks while writing,
+// two-phase read (forward and self references in any order), every kind
+// through a file table, the checks on records and type graphs read from a
+// file, reference checks while writing,
 // and the full and abbreviated printed forms.
 #include <gtest/gtest.h>
 
@@ -20,6 +21,11 @@
 #include "vorl/symbols.h"
 #include "vorl/symtab.h"
 #include "vorl/types.h"
+#include "vorl/vorlstreams.h"
+
+#ifndef VORL_TEST_TMP
+#define VORL_TEST_TMP "/tmp"
+#endif
 
 namespace {
 
@@ -650,6 +656,125 @@ TEST_F(TypeRecordsTest, PrintedForms)
     EXPECT_DEATH(printed([&](FILE *fp) { no_ref->print_full(fp, 0); }),
                  literal("ptr_type::print - missing ref type"));
     target.size[C_ptr] = saved_ptr_size;
+}
+
+// Types of a file table written to a file and read into another table.
+class TypeFileTest : public ::testing::Test {
+protected:
+    global_symtab *gs = nullptr;
+    file_symtab *fs = nullptr;
+    std::string path;
+
+    void SetUp() override
+    {
+        ensure_registry();
+        write_scope = nullptr;
+        gs = new global_symtab("globals");
+        gs->predefine_types();
+        fs = new file_symtab("f.c", nullptr);
+        gs->add_child(fs);
+        path = std::string(VORL_TEST_TMP) + "/types_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+               ".vorl";
+    }
+    void TearDown() override
+    {
+        write_scope = nullptr;
+        delete gs;
+        remove(path.c_str());
+    }
+    void write_fs()
+    {
+        fs->number_globals();
+        write_scope = fs;
+        out_stream os(path.c_str());
+        os.open();
+        fs->write(&os);
+        write_scope = nullptr;
+    }
+    file_symtab *read_back()
+    {
+        file_symtab *back = new file_symtab("back.c", nullptr);
+        gs->add_child(back);
+        in_stream is(path.c_str());
+        is.open();
+        back->read(&is);
+        return back;
+    }
+};
+
+TEST_F(TypeFileTest, EveryKindSurvivesAFile)
+{
+    // Listed so that records refer both forwards and backwards.
+    struct_type *list = new struct_type(TYPE_STRUCT, 64, "list", 2);
+    fs->add_type(list);
+    ptr_type *to_list = new ptr_type(list);
+    enum_type *e = new enum_type("e", 16, TRUE, 2);
+    e->set_member(0, "lo");
+    e->set_value(0, -32768);
+    e->set_member(1, "hi");
+    e->set_value(1, 32767);
+    var_sym *n = fs->new_var(type_s32, "n");
+    array_type *arr = new array_type(e, 1, array_bound(n));
+    func_type *fn = new func_type(to_list, arr, type_f64, TRUE);
+    struct_type *un = new struct_type(TYPE_UNION, 64, "un", 2);
+    un->set_field_name(0, "f");
+    ptr_type *to_fn = new ptr_type(fn);
+    un->set_field_type(0, to_fn);
+    un->set_field_name(1, "d");
+    un->set_field_type(1, type_f64);
+    list->set_field_name(0, "next");
+    list->set_field_type(0, to_list);
+    list->set_field_name(1, "u");
+    list->set_field_type(1, un);
+    list->set_offset(1, 32);
+    type_node *added[] = {
+        to_list, e, arr, un, fn, to_fn,
+        new struct_type(TYPE_GROUP, 8, "g", 0),
+        new modifier_type(TYPE_CONST, list),
+        new modifier_type(TYPE_VOLATILE, type_s8),
+        new modifier_type(TYPE_CALL_BY_REF, arr),
+        new modifier_type(TYPE_NULL, fn),
+        new func_type(type_void),
+        new base_type(TYPE_FLOAT, 80),
+    };
+    for (type_node *t : added) fs->add_type(t);
+    write_fs();
+
+    file_symtab *back = read_back();
+    ASSERT_EQ(back->types()->count(), fs->types()->count());
+    type_node_list_iter a(fs->types());
+    type_node_list_iter b(back->types());
+    while (!a.is_empty()) {
+        type_node *t = a.step();
+        type_node *c = b.step();
+        EXPECT_NE(c, t);
+        EXPECT_EQ(c->parent(), back);
+        EXPECT_EQ(record_text(c), record_text(t));
+    }
+    struct_type *list2 = (struct_type *)back->lookup_type_id(list->type_id());
+    EXPECT_EQ(((ptr_type *)list2->field_type(0))->ref_type(), list2);
+    array_type *arr2 =
+        (array_type *)back->lookup_type_id(arr->type_id());
+    EXPECT_EQ(arr2->upper_bound().variable(), back->lookup_var("n", FALSE));
+    EXPECT_EQ(arr2->size(), 0);
+}
+
+TEST_F(TypeFileTest, PointerCycleInAFileIsRefused)
+{
+    // const -> pointer -> const: size() and is_same() would never end.
+    modifier_type *c = new modifier_type(TYPE_CONST, nullptr);
+    ptr_type *p = new ptr_type(c);
+    c->set_base(p);
+    fs->add_type(c);
+    fs->add_type(p);
+    write_fs();
+    char buf[400];
+    snprintf(buf, sizeof buf,
+             "File '%s': type #%u refers back to itself other than through "
+             "a group, struct or union",
+             path.c_str(), c->type_id());
+    EXPECT_EXIT(read_back(), testing::ExitedWithCode(1), literal(buf));
 }
 
 } // namespace
