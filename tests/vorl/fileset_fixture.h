@@ -1,0 +1,269 @@
+// Building whole VORL programs against the library alone, writing them
+// through the file set and reading them back.
+//
+// program_writer makes a fresh file set with one output entry, offers the
+// global and file tables, makes procedures with empty bodies (global or
+// static) and writes every body when finished; `finish` deletes the file
+// set, which completes the output file. dump() reads a file back in a fresh
+// file set and prints everything with the library's printers; copy_file()
+// reads a file and writes it unchanged into another, as a pass that does
+// nothing would. The text helpers capture printed output and file bytes.
+#ifndef TESTS_VORL_FILESET_FIXTURE_H
+#define TESTS_VORL_FILESET_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "vorl/aman.h"
+#include "vorl/annote.h"
+#include "vorl/fileset.h"
+#include "vorl/immed.h"
+#include "vorl/initvorl.h"
+#include "vorl/instruction.h"
+#include "vorl/machine_dependent.h"
+#include "vorl/misc.h"
+#include "vorl/stringtable.h"
+#include "vorl/symbols.h"
+#include "vorl/symtab.h"
+#include "vorl/trees.h"
+#include "vorl/types.h"
+#include "vorl/vorlstreams.h"
+
+#ifndef VORL_TEST_TMP
+#define VORL_TEST_TMP "/tmp"
+#endif
+
+namespace vorl_files {
+
+// The string table, the annotation registry and the clue stack, made once
+// whatever other tests of the binary have already set up.
+inline void start_library()
+{
+    if (lexicon == nullptr) lexicon = new string_table;
+    if (registered_annotes == nullptr) {
+        init_aman();
+        init_vorl_annotes();
+    }
+    static bool clues = false;
+    if (!clues) {
+        free_error_handler();
+        init_error_handler();
+        clues = true;
+    }
+}
+
+// A new, empty file set in `fileset`; an earlier one is deleted first,
+// which finishes its output files.
+inline void new_file_set()
+{
+    start_library();
+    delete fileset;
+    write_scope = nullptr;
+    fileset = new file_set;
+}
+
+inline void end_file_set()
+{
+    delete fileset;
+    fileset = nullptr;
+}
+
+// A file name in the test scratch folder.
+inline std::string tmp_path(const std::string &leaf)
+{
+    return std::string(VORL_TEST_TMP) + "/" + leaf;
+}
+
+// The scratch name for the running test and a suffix.
+inline std::string test_path(const std::string &suffix)
+{
+    const ::testing::TestInfo *ti =
+        ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string leaf = std::string(ti->test_suite_name()) + "_" + ti->name();
+    for (char &c : leaf)
+        if (c == '/') c = '_';
+    return tmp_path(leaf + suffix);
+}
+
+inline std::string file_bytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline void put_file_bytes(const std::string &path, const std::string &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), (std::streamsize)bytes.size());
+}
+
+// What f prints on the FILE* it is given.
+template <typename F> std::string printed(F f)
+{
+    char *buf = nullptr;
+    size_t len = 0;
+    FILE *fp = open_memstream(&buf, &len);
+    f(fp);
+    fclose(fp);
+    std::string result(buf, len);
+    free(buf);
+    return result;
+}
+
+// A 4-byte int in host order, as the writer stores it.
+inline std::string int_bytes(int x)
+{
+    char c[4];
+    memcpy(c, &x, 4);
+    return std::string(c, 4);
+}
+
+inline int int_at(const std::string &bytes, size_t pos)
+{
+    int x = 0;
+    memcpy(&x, bytes.data() + pos, 4);
+    return x;
+}
+
+class program_writer {
+public:
+    file_set_entry *fse = nullptr;
+    global_symtab *globs = nullptr;
+    file_symtab *file = nullptr;
+    std::vector<proc_sym *> procs;
+
+    explicit program_writer(const std::string &path)
+    {
+        new_file_set();
+        fse = fileset->add_file(nullptr, path.c_str());
+        globs = fileset->globals();
+        file = fse->symtab();
+    }
+
+    // A procedure with an empty body, in the global table or (static) in
+    // the file table; its procedure table is a child of the file table.
+    proc_sym *proc(const char *name, bool global, type_node *ret = nullptr)
+    {
+        func_type *ft = new func_type(ret != nullptr ? ret : type_signed);
+        ft = (func_type *)globs->install_type(ft);
+        global_symtab *tab = global ? globs : (global_symtab *)file;
+        proc_sym *p = tab->new_proc(ft, src_c, name);
+        proc_symtab *pst = new proc_symtab(name);
+        file->add_child(pst);
+        p->set_block(new tree_proc(new tree_node_list, pst));
+        procs.push_back(p);
+        return p;
+    }
+    static tree_node_list *body(proc_sym *p) { return p->block()->body(); }
+    static proc_symtab *locals(proc_sym *p) { return p->block()->proc_syms(); }
+
+    // A file-level variable with storage (defined in the file table).
+    var_sym *file_var(type_node *t, const char *name, bool global)
+    {
+        global_symtab *tab = global ? globs : (global_symtab *)file;
+        var_sym *v = tab->new_var(t, name);
+        file->define_var(v, t->size() > 0 ? t->size() : 8);
+        return v;
+    }
+
+    // Writes every body made so far, in order, and frees them.
+    void write_all()
+    {
+        for (proc_sym *p : procs) {
+            if (p->is_written()) continue;
+            p->write_proc(fse);
+            p->flush_proc();
+        }
+    }
+    // Writes the bodies and completes the output file.
+    void finish()
+    {
+        write_all();
+        end_file_set();
+    }
+};
+
+// Everything an entry holds, printed by the library: the tables, the
+// entry's annotations and every procedure body in next_proc order.
+inline std::string dump_entry(file_set_entry *e, bool exp_trees = false)
+{
+    return printed([&](FILE *fp) {
+        target.print(fp, 0);
+        fileset->globals()->print(fp, 0);
+        e->symtab()->print(fp, 0);
+        fputs("Annotations:", fp);
+        e->print_annotes(fp, 1);
+        fputc('\n', fp);
+        e->reset_proc_iter();
+        while (proc_sym *p = e->next_proc()) {
+            if (!p->is_readable()) continue;
+            p->read_proc(exp_trees ? TRUE : FALSE, FALSE);
+            p->block()->print(fp, 0);
+            p->flush_proc();
+        }
+    });
+}
+
+// Reads a file in a fresh file set and prints it (see dump_entry).
+inline std::string dump(const std::string &path, bool exp_trees = false)
+{
+    new_file_set();
+    file_set_entry *e = fileset->add_file(path.c_str(), nullptr);
+    std::string s = dump_entry(e, exp_trees);
+    end_file_set();
+    return s;
+}
+
+// Reads `in` and writes every procedure unchanged to `out`.
+inline void copy_file(const std::string &in, const std::string &out,
+                      int max_open = 0)
+{
+    new_file_set();
+    if (max_open > 0) fileset->set_max_open_files(max_open);
+    file_set_entry *e = fileset->add_file(in.c_str(), out.c_str());
+    e->reset_proc_iter();
+    while (proc_sym *p = e->next_proc()) {
+        p->read_proc(FALSE, FALSE);
+        p->write_proc(e);
+        p->flush_proc();
+    }
+    end_file_set();
+}
+
+// The printed text without the lines that differ between runs of the same
+// program: the entry's history annotations.
+inline std::string without_history(const std::string &s)
+{
+    std::stringstream in(s), out;
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find("[\"history\":") == std::string::npos &&
+            line.find("[\"version_history\":") == std::string::npos)
+            out << line << '\n';
+    return out.str();
+}
+
+// The message of a library error or assertion as a regular expression
+// that matches it literally.
+inline std::string lit(const std::string &s)
+{
+    std::string r;
+    for (char c : s) {
+        if (strchr(".[]()*+?{}|^$\\", c) != nullptr) r.push_back('\\');
+        r.push_back(c);
+    }
+    return r;
+}
+
+}  // namespace vorl_files
+
+#endif  // TESTS_VORL_FILESET_FIXTURE_H
