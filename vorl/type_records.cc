@@ -166,7 +166,7 @@ static annote *new_record(char *name, type_node *t)
     return an;
 }
 
-/* Base types. */
+/* Base types. RECORD: [id u][size i][signed i] */
 
 annote *base_type::cvt_to_annote()
 {
@@ -194,7 +194,8 @@ void base_type::cvt_from_annote(annote *an, base_symtab *syms)
     sgn = (iml->pop().integer() != 0);
 }
 
-/* Enumerations. */
+/* Enumerations. RECORD: [id u][name s][size i][signed i][n u]
+ * ([member s][value i]) x n */
 
 annote *enum_type::cvt_to_annote()
 {
@@ -227,7 +228,7 @@ void enum_type::cvt_from_annote(annote *an, base_symtab *syms)
     }
 }
 
-/* Pointers. */
+/* Pointers. RECORD: [id u][referent id u] */
 
 annote *ptr_type::cvt_to_annote()
 {
@@ -246,7 +247,8 @@ void ptr_type::cvt_from_annote(annote *an, base_symtab *syms)
     ref = lookup_or_fail(syms, rid, "ptr_type");
 }
 
-/* Array bounds. */
+/* Array bounds. BOUND: [1 i][value i] | [0 i][variable sym id u] |
+ * [0 i][0 u] (unknown) */
 
 void array_bound::add_to_immeds(immed_list *iml)
 {
@@ -280,7 +282,7 @@ array_bound::array_bound(immed_list *iml, base_symtab *syms)
     u.var = (var_sym *)s;
 }
 
-/* Arrays. */
+/* Arrays. RECORD: [id u][element id u][lower BOUND][upper BOUND] */
 
 annote *array_type::cvt_to_annote()
 {
@@ -305,7 +307,7 @@ void array_type::cvt_from_annote(annote *an, base_symtab *syms)
     elemt = lookup_or_fail(syms, eid, "array_type");
 }
 
-/* Functions. */
+/* Functions. RECORD: [id u][return id u][n u][flags u][arg id u] x n */
 
 annote *func_type::cvt_to_annote()
 {
@@ -350,7 +352,8 @@ void func_type::cvt_from_annote(annote *an, base_symtab *syms)
     arg_info = (flags & 2u) ? FALSE : TRUE;
 }
 
-/* Aggregates. */
+/* Aggregates. RECORD: [id u][name s][size i][n u]
+ * ([field s][field type id u][offset i]) x n */
 
 annote *struct_type::cvt_to_annote()
 {
@@ -393,7 +396,7 @@ void struct_type::cvt_from_annote(annote *an, base_symtab *syms)
     }
 }
 
-/* Modifiers. */
+/* Modifiers. RECORD: [id u][base id u] */
 
 annote *modifier_type::cvt_to_annote()
 {

@@ -760,6 +760,23 @@ TEST_F(TypeFileTest, EveryKindSurvivesAFile)
     EXPECT_EQ(arr2->size(), 0);
 }
 
+TEST_F(TypeFileTest, PointerToInstallsInTheOwnersTable)
+{
+    type_node *p1 = type_s32->ptr_to();
+    type_node *p2 = type_s32->ptr_to();
+    EXPECT_EQ(p1, p2);
+    EXPECT_EQ(p1->parent(), type_s32->parent());
+    EXPECT_EQ(((ptr_type *)p1)->ref_type(), type_s32);
+
+    // A type in no table gets a fresh pointer of its own each time.
+    std::unique_ptr<base_type> loose(new base_type(TYPE_INT, 32, TRUE));
+    std::unique_ptr<type_node> q1(loose->ptr_to());
+    std::unique_ptr<type_node> q2(loose->ptr_to());
+    EXPECT_NE(q1.get(), q2.get());
+    EXPECT_EQ(q1->parent(), nullptr);
+    EXPECT_TRUE(q1->is_same(q2.get()));
+}
+
 TEST_F(TypeFileTest, PointerCycleInAFileIsRefused)
 {
     // const -> pointer -> const: size() and is_same() would never end.
