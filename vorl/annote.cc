@@ -29,8 +29,8 @@ annote::annote(in_stream *is, base_symtab *syms) : nm(nullptr), dt(nullptr)
     int count = is->read_int();
     if (count < 0) {
         error_line(1, nullptr,
-                   "Corrupt annotation record in file \"%s\": "
-                   "negative immediate count %d for '%s'",
+                   "Corrupt file \"%s\": negative immediate count %d in "
+                   "annotation '%s'",
                    is->name(), count, nm);
     }
     /* One record per element: a count larger than the file runs into the
