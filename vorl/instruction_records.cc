@@ -81,6 +81,19 @@ static void check_read_src(instruction *user, operand r, in_stream *is)
                    v->number(), is->name());
 }
 
+/* The destination field: a user is never recorded there (it is restored
+ * from the user's side), so an instruction operand marks a corrupt file. */
+static operand read_dst(in_stream *is, base_symtab *syms, tree_node *t)
+{
+    operand d(is, syms, t);
+    if (d.is_instr())
+        error_line(1, nullptr,
+                   "file \"%s\": the destination of an instruction names "
+                   "instruction %u",
+                   is->name(), d.instr()->number());
+    return d;
+}
+
 /* A label reference: a symbol id that must name a label. */
 static label_sym *read_label(in_stream *is, base_symtab *syms,
                              const char *not_label_msg)
@@ -165,7 +178,7 @@ instruction *instruction::read(in_stream *is, base_symtab *syms,
 in_rrr::in_rrr(if_ops o, in_stream *is, base_symtab *syms, tree_node *t)
     : instruction(o, is, syms)
 {
-    operand d(is, syms, t);
+    operand d = read_dst(is, syms, t);
     operand s1(is, syms, t);
     operand s2(is, syms, t);
     check_new_dst(d);
@@ -219,7 +232,7 @@ void in_bj::write(out_stream *os)
 in_ldc::in_ldc(if_ops o, in_stream *is, base_symtab *syms, tree_node *t)
     : instruction(o, is, syms), val()
 {
-    operand d(is, syms, t);
+    operand d = read_dst(is, syms, t);
     check_new_dst(d);
     dst = d;
     val = immed(is, syms);
@@ -241,7 +254,7 @@ void in_ldc::write(out_stream *os)
 in_cal::in_cal(if_ops o, in_stream *is, base_symtab *syms, tree_node *t)
     : instruction(o, is, syms), nargs(0), args(nullptr)
 {
-    operand d(is, syms, t);
+    operand d = read_dst(is, syms, t);
     operand a(is, syms, t);
     /* Every operand record takes at least its kind byte. */
     unsigned n = read_count(is, "argument", 1);
@@ -282,7 +295,7 @@ in_array::in_array(if_ops o, in_stream *is, base_symtab *syms, tree_node *t)
     : instruction(o, is, syms), elemsz(0), dms(0), indxs(nullptr),
       uppers(nullptr), off(0)
 {
-    operand d(is, syms, t);
+    operand d = read_dst(is, syms, t);
     operand b(is, syms, t);
     operand fop(is, syms, t);
     off = (unsigned)is->read_int();
@@ -404,7 +417,7 @@ void in_lab::write(out_stream *os)
 in_gen::in_gen(if_ops o, in_stream *is, base_symtab *syms, tree_node *t)
     : instruction(o, is, syms), opnm(nullptr), ns(0), srcs(nullptr)
 {
-    operand d(is, syms, t);
+    operand d = read_dst(is, syms, t);
     opnm = is->read_cached();
     unsigned n = read_count(is, "source", 1);
     check_new_dst(d);

@@ -36,6 +36,7 @@ namespace code_test {
 inline void ensure_library()
 {
     if (lexicon == nullptr) lexicon = new string_table;
+    if (clue_stack == nullptr) init_error_handler();
     if (registered_annotes == nullptr) {
         init_aman();
         init_vorl_annotes();

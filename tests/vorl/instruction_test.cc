@@ -907,6 +907,8 @@ TEST_F(InstructionTest, MalformedRecordsAreFatalErrors)
         {header(io_lab, type_void, 1).i(Lid).i(0).s +
              header(io_neg, int_t, 2).b(0).b(2).i(1).b(0).i(0).s,
          2, "names instruction 1, which has no result"},
+        {ldc1.s + header(io_ldc, int_t, 2).b(2).i(1).b('i').i(5).i(0).s, 2,
+         "the destination of an instruction names instruction 1"},
     };
     for (const bad &c : cases) {
         in_stream *is = reader_for(c.body);
