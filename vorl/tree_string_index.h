@@ -34,7 +34,6 @@ class tsi_node;
 typedef void (*string_index_dump_f)(FILE *fp, void *data);
 
 class tree_string_index : public string_index {
-    friend class tsi_node;
 
     tsi_node *root_node;           /* null when empty; owned */
     unsigned long the_list_size;   /* branch-list capacity, at least 2 */
