@@ -1,0 +1,694 @@
+// Trees in memory: list links, scope, traversal order and callbacks that
+// change the list, numbering, flattening and expression trees with
+// promotion, the operand form, records of nodes and lists, the printed
+// form, and cloning with its replacement record.
+#include "fileset_fixture.h"
+
+using namespace vorl_files;
+
+namespace {
+
+class trees : public ::testing::Test {
+protected:
+    global_symtab *globs = nullptr;
+    file_symtab *fs = nullptr;
+    proc_sym *p = nullptr;
+    proc_symtab *pst = nullptr;
+    tree_node_list *body = nullptr;
+    var_sym *a = nullptr, *b = nullptr, *c = nullptr, *i = nullptr;
+    label_sym *L1 = nullptr, *L2 = nullptr, *L3 = nullptr;
+
+    void SetUp() override
+    {
+        new_file_set();
+        globs = fileset->globals();
+        fs = new file_symtab("trees.c", nullptr);
+        globs->add_child(fs);
+        func_type *ft = (func_type *)globs->install_type(new func_type(type_signed));
+        p = globs->new_proc(ft, src_c, "p");
+        pst = new proc_symtab("p");
+        fs->add_child(pst);
+        p->set_block(new tree_proc(new tree_node_list, pst));
+        body = p->block()->body();
+        a = pst->new_var(type_signed, "a");
+        b = pst->new_var(type_signed, "b");
+        c = pst->new_var(type_signed, "c");
+        i = pst->new_var(type_signed, "i");
+        L1 = pst->new_label("L1");
+        L2 = pst->new_label("L2");
+        L3 = pst->new_label("L3");
+        globs->number_globals();
+        fs->number_globals();
+        pst->number_locals();
+    }
+    void TearDown() override
+    {
+        write_scope = nullptr;
+        p->flush_proc();
+        globs->remove_child(fs);
+        delete fs;
+        end_file_set();
+    }
+
+    static tree_instr *node(instruction *in) { return new tree_instr(in); }
+    static instruction *ldc(int v, operand d = operand())
+    {
+        return new in_ldc(type_signed, d, immed(v));
+    }
+    static instruction *rrr(if_ops o, operand d, operand s1, operand s2 = operand())
+    {
+        return new in_rrr(o, type_signed, d, s1, s2);
+    }
+    static instruction *instr_of(tree_node *t) { return ((tree_instr *)t)->instr(); }
+
+    // Writes a list in the procedure's scope and reads it back under
+    // `owner`; `bytes` gets the records written.
+    tree_node_list *write_and_read(tree_node_list *l, tree_node *owner,
+                                   std::string *bytes = nullptr)
+    {
+        std::string path = test_path(".rec");
+        {
+            out_stream os(path.c_str());
+            os.open();
+            write_scope = pst;
+            l->write(&os);
+            write_scope = nullptr;
+        }
+        std::string all = file_bytes(path);
+        if (bytes != nullptr) *bytes = all.substr(32);
+        in_stream is(path.c_str());
+        is.open();
+        return new tree_node_list(&is, owner, pst);
+    }
+};
+
+// Names of the nodes a traversal visits, in order.
+struct visit_log {
+    std::vector<std::pair<tree_node *, std::string>> names;
+    std::string seen;
+    std::string name(tree_node *t)
+    {
+        for (auto &n : names)
+            if (n.first == t) return n.second;
+        return "?";
+    }
+};
+
+void log_visit(tree_node *t, void *x)
+{
+    visit_log *log = (visit_log *)x;
+    log->seen += log->name(t) + " ";
+}
+
+}  // namespace
+
+TEST_F(trees, ListsRecordTheirNodesForEveryInsertion)
+{
+    tree_node_list l;
+    tree_instr *n1 = node(ldc(1)), *n2 = node(ldc(2)), *n3 = node(ldc(3));
+    tree_instr *n4 = node(ldc(4)), *n5 = node(ldc(5));
+    l.append(n1);
+    l.push(n2);
+    l.insert_before(n3, n1->list_e());
+    l.insert_after(n4, n1->list_e());
+    tree_node_list other;
+    other.append(n5);
+    l.append(&other);
+    for (tree_node *t : {(tree_node *)n1, (tree_node *)n2, (tree_node *)n3,
+                         (tree_node *)n4, (tree_node *)n5}) {
+        EXPECT_EQ(t->parent(), &l);
+        ASSERT_NE(t->list_e(), nullptr);
+        EXPECT_EQ(t->list_e()->contents, t);
+    }
+    EXPECT_EQ(l.count(), 5);
+    EXPECT_EQ(l[0], n2);
+    EXPECT_EQ(l[1], n3);
+    EXPECT_EQ(l[2], n1);
+    EXPECT_EQ(l[3], n4);
+    tree_node_list_e *e = l.remove(n3->list_e());
+    EXPECT_EQ(n3->parent(), &l);  // removal leaves the fields alone
+    delete e;
+    delete n3;
+    tree_node_list grabbed;
+    grabbed.grab_from(&l);
+    EXPECT_EQ(n1->parent(), &grabbed);
+    EXPECT_TRUE(l.is_empty());
+}
+
+TEST_F(trees, ProcedureAndScopeOfNodes)
+{
+    block_symtab *inner = new block_symtab("inner");
+    pst->add_child(inner);
+    tree_node_list *blk_body = new tree_node_list;
+    tree_instr *deep = node(ldc(1));
+    blk_body->append(deep);
+    tree_block *blk = new tree_block(blk_body, inner);
+    tree_node_list *lbody = new tree_node_list;
+    tree_instr *in_loop = node(ldc(2));
+    lbody->append(in_loop);
+    tree_loop *loop = new tree_loop(lbody, nullptr, L1, L2, L3);
+    body->append(blk);
+    body->append(loop);
+
+    EXPECT_EQ(inner->block(), blk);
+    EXPECT_EQ(deep->proc(), p);
+    EXPECT_EQ(in_loop->proc(), p);
+    EXPECT_EQ(p->block()->proc(), p);
+    EXPECT_EQ(deep->scope(), inner);
+    EXPECT_EQ(in_loop->scope(), pst);
+    EXPECT_EQ(blk->scope(), pst);
+    EXPECT_EQ(p->block()->scope(), fs);
+    EXPECT_TRUE(p->block()->is_proc());
+    EXPECT_TRUE(p->block()->is_block());
+    EXPECT_FALSE(blk->is_proc());
+
+    tree_instr loose(ldc(3));
+    EXPECT_EQ(loose.proc(), nullptr);
+    EXPECT_DEATH(loose.scope(), lit("tree_node::scope - no parent list"));
+    tree_node_list free_list;
+    EXPECT_DEATH(free_list.scope(), lit("tree_node_list::scope - no parent node"));
+}
+
+TEST_F(trees, MapVisitsChildListsInTheirOrder)
+{
+    visit_log log;
+    auto named = [&](tree_node *t, const char *nm) {
+        log.names.push_back({t, nm});
+        return t;
+    };
+    auto one = [&](const char *nm) {
+        tree_node_list *l = new tree_node_list;
+        l->append(named(node(ldc(0)), nm));
+        return l;
+    };
+    tree_if *tif = new tree_if(L1, one("h"), one("t"), one("e"));
+    tree_for *tfor = new tree_for(i, FOR_SLT, L2, L3, one("body"), one("lb"),
+                                  one("ub"), one("step"), one("pad"));
+    tree_loop *tloop = new tree_loop(one("lbody"), one("ltest"), L1, L2, L3);
+    body->append(named(tif, "if"));
+    body->append(named(tfor, "for"));
+    body->append(named(tloop, "loop"));
+
+    struct {
+        boolean preorder, descend;
+        const char *expect;
+    } rows[] = {
+        {FALSE, TRUE, "h t e if body pad lb ub step for lbody ltest loop "},
+        {TRUE, TRUE, "if h t e for body pad lb ub step loop lbody ltest "},
+        {TRUE, FALSE, "if for loop "},
+    };
+    for (auto &r : rows) {
+        log.seen.clear();
+        body->map(log_visit, &log, r.preorder, r.descend);
+        EXPECT_EQ(log.seen, r.expect);
+        EXPECT_TRUE(clue_stack_empty());
+    }
+    // A node's own map leaves the node out.
+    log.seen.clear();
+    tif->map(log_visit, &log, TRUE, TRUE);
+    EXPECT_EQ(log.seen, "h t e ");
+    EXPECT_DEATH(tif->child_list_num(3), lit("FALSE"));
+    EXPECT_DEATH(node(ldc(0))->child_list_num(0), lit("FALSE"));
+}
+
+namespace {
+
+// Destroys nodes named "kill" and inserts an unvisited node before and
+// after nodes named "grow".
+struct editing {
+    visit_log log;
+    int inserted = 0;
+};
+
+void edit_visit(tree_node *t, void *x)
+{
+    editing *ed = (editing *)x;
+    std::string nm = ed->log.name(t);
+    ed->log.seen += nm + " ";
+    if (nm == "kill") {
+        delete t->parent()->remove(t->list_e());
+        delete t;
+    } else if (nm == "grow") {
+        t->parent()->insert_after(new tree_instr(new in_ldc(type_signed, operand(), immed(9))),
+                                  t->list_e());
+        t->parent()->insert_before(new tree_instr(new in_ldc(type_signed, operand(), immed(8))),
+                                   t->list_e());
+        ed->inserted += 2;
+    }
+}
+
+}  // namespace
+
+TEST_F(trees, MapCallbacksMayDestroyOrInsertAroundTheCurrentNode)
+{
+    for (boolean preorder : {TRUE, FALSE}) {
+        tree_node_list *l = new tree_node_list;
+        body->append(new tree_loop(l, nullptr, L1, L2, L3));
+        editing ed;
+        for (const char *nm : {"a", "kill", "grow", "kill", "z"}) {
+            tree_instr *t = node(ldc(1));
+            ed.log.names.push_back({t, nm});
+            l->append(t);
+        }
+        body->map(edit_visit, &ed, preorder, TRUE);
+        EXPECT_EQ(ed.log.seen, preorder ? "? a kill grow kill z " : "a kill grow kill z ? ")
+            << preorder;
+        EXPECT_EQ(l->count(), 3 + ed.inserted);
+        EXPECT_TRUE(clue_stack_empty());
+        tree_node *loop = body->pop();
+        delete loop;
+    }
+}
+
+TEST_F(trees, NumberingKeepsGivenNumbersAndGoesUserFirst)
+{
+    instruction *mul = rrr(io_mul, operand(), operand(a), operand(b));
+    instruction *add = rrr(io_add, operand(c), operand(mul), operand(a));
+    body->append(node(add));
+    tree_node_list *lbody = new tree_node_list;
+    instruction *kept = ldc(5, operand(a));
+    kept->set_number(50);
+    lbody->append(node(kept));
+    lbody->append(node(ldc(6, operand(b))));
+    tree_loop *loop = new tree_loop(lbody, nullptr, L1, L2, L3);
+    body->append(loop);
+    unsigned first = pst->instr_num();
+    p->block()->number_instrs();
+    EXPECT_EQ(add->number(), first);
+    EXPECT_EQ(mul->number(), first + 1);
+    EXPECT_EQ(loop->number(), first + 2);
+    EXPECT_EQ(kept->number(), 50u);
+    EXPECT_EQ(instr_of(lbody->tail()->contents)->number(), first + 3);
+    EXPECT_EQ(body->head()->contents->number(), 0u);  // tree_instr nodes stay 0
+    p->block()->number_instrs();
+    EXPECT_EQ(pst->instr_num(), first + 4);  // nothing new to number
+
+    body->clear_numbers();
+    EXPECT_EQ(add->number(), 0u);
+    EXPECT_EQ(mul->number(), 0u);
+    EXPECT_EQ(loop->number(), 0u);
+    EXPECT_EQ(kept->number(), 0u);
+}
+
+TEST_F(trees, FlattenMovesSubExpressionsIntoNodesBeforeTheirUser)
+{
+    instruction *x = rrr(io_sub, operand(), operand(b), operand(c));
+    instruction *mul = rrr(io_mul, operand(), operand(a), operand(x));
+    instruction *add = rrr(io_add, operand(c), operand(mul), operand(b));
+    body->append(node(add));
+    body->flatten();
+    ASSERT_EQ(body->count(), 3);
+    EXPECT_EQ(instr_of((*body)[0]), x);
+    EXPECT_EQ(instr_of((*body)[1]), mul);
+    EXPECT_EQ(instr_of((*body)[2]), add);
+    for (int n = 0; n < 3; n++)
+        EXPECT_EQ(instr_of((*body)[n])->parent(), (*body)[n]);
+    EXPECT_EQ(add->src_op(0), operand(mul));
+    EXPECT_FALSE(add->src_op(0).is_expr());
+    EXPECT_EQ(mul->dst_op(), operand(add));
+    EXPECT_EQ(mul->src_op(1), operand(x));
+}
+
+TEST_F(trees, ConvertingToTreesBuildsOneTreePerExpression)
+{
+    // [mul, add, str]: the store takes the add, which takes the mul.
+    tree_instr *tmul = node(rrr(io_mul, operand(), operand(a), operand(b)));
+    body->append(tmul);
+    tree_instr *tadd = node(rrr(io_add, operand(), operand(instr_of(tmul)), operand(c)));
+    body->append(tadd);
+    instruction *mul = instr_of(tmul), *add = instr_of(tadd);
+    tree_instr *tstr = node(new in_rrr(io_str, type_void, operand(), operand(a), operand(add)));
+    body->append(tstr);
+    body->cvt_to_trees();
+    ASSERT_EQ(body->count(), 1);
+    EXPECT_EQ(body->head()->contents, tstr);
+    EXPECT_TRUE(instr_of(tstr)->src_op(1).is_expr());
+    EXPECT_EQ(instr_of(tstr)->src_op(1).instr(), add);
+    EXPECT_EQ(add->src_op(0).instr(), mul);
+    EXPECT_EQ(mul->parent(), tstr);
+    EXPECT_EQ(add->parent(), tstr);
+
+    // and back
+    body->flatten();
+    EXPECT_EQ(body->count(), 3);
+}
+
+TEST_F(trees, ValuesUsedAcrossExpressionsArePromotedToVariables)
+{
+    // [ldc 1, str, add, str]: the add uses the ldc across the first store.
+    instruction *one = ldc(1);
+    body->append(node(one));
+    body->append(node(new in_rrr(io_str, type_void, operand(), operand(a), operand(b))));
+    instruction *add = rrr(io_add, operand(), operand(one), operand(c));
+    body->append(node(add));
+    body->append(node(new in_rrr(io_str, type_void, operand(), operand(b), operand(add))));
+    p->block()->number_instrs();
+    unsigned add_num = add->number();
+
+    testing::internal::CaptureStderr();
+    body->cvt_to_trees();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Warning: cvt_to_trees - node " + std::to_string(add_num) +
+                       " used across expressions (promoted)\n");
+    ASSERT_EQ(body->count(), 3);
+    var_sym *v = pst->lookup_var("node0", FALSE);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(instr_of((*body)[0]), one);
+    EXPECT_EQ(one->dst_op(), operand(v));
+    EXPECT_EQ(add->src_op(0), operand(v));
+    EXPECT_EQ(instr_of((*body)[2])->src_op(1).instr(), add);
+    EXPECT_EQ(add->number(), add_num);  // numbers are left alone
+
+    // The same list outside any procedure has nowhere to put the variable.
+    EXPECT_DEATH(
+        {
+            tree_node_list free_list;
+            instruction *k = ldc(1);
+            free_list.append(node(k));
+            free_list.append(node(new in_rrr(io_str, type_void, operand(), operand(a),
+                                             operand(b))));
+            instruction *u = rrr(io_add, operand(), operand(k), operand(c));
+            free_list.append(node(u));
+            free_list.append(node(new in_rrr(io_str, type_void, operand(), operand(b),
+                                             operand(u))));
+            free_list.cvt_to_trees();
+        },
+        lit("cvt_to_trees - node used across expressions but no parent symtab"));
+}
+
+TEST_F(trees, OperandFormOfLists)
+{
+    tree_node_list l(p->block());
+    EXPECT_FALSE(l.is_op());
+    l.set_op(operand(a));
+    ASSERT_TRUE(l.is_op());
+    EXPECT_EQ(l.op(), operand(a));
+    EXPECT_EQ(instr_of(l.head()->contents)->result_type(), type_signed);
+    EXPECT_FALSE(l.op_is_intconst(nullptr));
+
+    tree_node_list with_dst(p->block());
+    with_dst.append(node(rrr(io_cpy, operand(b), operand(a))));
+    EXPECT_FALSE(with_dst.is_op());
+
+    // A flat [ldc 7, cpy] is converted on demand; the constant shows.
+    tree_node_list flat(p->block());
+    instruction *seven = ldc(7);
+    flat.append(node(seven));
+    flat.append(node(rrr(io_cpy, operand(), operand(seven))));
+    EXPECT_FALSE(flat.is_op());
+    int k = 0;
+    EXPECT_FALSE(flat.op_is_intconst(&k));  // the last node is the cpy
+    EXPECT_EQ(flat.op(), operand(seven));
+    EXPECT_TRUE(flat.is_op());
+    EXPECT_EQ(flat.count(), 1);
+    EXPECT_TRUE(flat.op_is_intconst(&k));
+    EXPECT_EQ(k, 7);
+
+    tree_node_list last_ldc(p->block());
+    last_ldc.append(node(ldc(3, operand(a))));
+    k = 0;
+    EXPECT_TRUE(last_ldc.op_is_intconst(&k));
+    EXPECT_EQ(k, 3);
+
+    tree_for *f = new tree_for(i, FOR_SLT, L1, L2, nullptr, operand(ldc(0)), operand(b),
+                               operand(ldc(2)), nullptr);
+    body->append(f);
+    EXPECT_TRUE(f->lb_is_constant(&k));
+    EXPECT_EQ(k, 0);
+    EXPECT_FALSE(f->ub_is_constant(&k));
+    EXPECT_EQ(f->ub_op(), operand(b));
+    EXPECT_EQ(f->step_op().instr()->owner(), f);
+    f->set_ub_op(operand(c));
+    EXPECT_EQ(f->ub_op(), operand(c));
+
+    EXPECT_DEATH(
+        {
+            tree_node_list e(p->block());
+            e.append(new tree_instr(nullptr));
+            e.is_op();
+        },
+        lit("tree_node_list::is_op - empty tree_instr"));
+    EXPECT_DEATH(with_dst.op(), lit("tree_node_list::op - cannot convert to operand"));
+    EXPECT_DEATH(with_dst.set_op(operand(a)), lit("tree_node_list::set_op - cannot cvt to op"));
+}
+
+TEST_F(trees, InstructionOwnershipAndSetters)
+{
+    instruction *x = ldc(1);
+    tree_instr *t = node(x);
+    EXPECT_EQ(x->parent(), t);
+    EXPECT_DEATH(t->set_instr(ldc(2)), lit("tree_instr::set_instr - already have an instruction"));
+    t->remove_instr(x);
+    EXPECT_EQ(t->instr(), nullptr);
+    EXPECT_EQ(x->parent(), nullptr);
+    t->set_instr(x);
+    EXPECT_EQ(t->instr(), x);
+
+    instruction *mul = rrr(io_mul, operand(), operand(a), operand(b));
+    instruction *add = rrr(io_add, operand(c), operand(mul), operand(ldc(4)));
+    tree_instr *ta = node(add);
+    std::vector<instruction *> pre, post;
+    auto collect = [](instruction *in, void *v) {
+        ((std::vector<instruction *> *)v)->push_back(in);
+    };
+    ta->instr_map(collect, &pre, TRUE);
+    ta->instr_map(collect, &post, FALSE);
+    ASSERT_EQ(pre.size(), 3u);
+    EXPECT_EQ(pre[0], add);
+    EXPECT_EQ(pre[1], mul);
+    ASSERT_EQ(post.size(), 3u);
+    EXPECT_EQ(post[0], mul);
+    EXPECT_EQ(post[2], add);
+    delete ta;
+    delete t;
+}
+
+TEST_F(trees, RecordsOfListsAndStructuredNodes)
+{
+    // An empty list is a single end mark.
+    std::string bytes;
+    tree_node_list empty;
+    tree_node_list *back = write_and_read(&empty, nullptr, &bytes);
+    EXPECT_TRUE(back->is_empty());
+    EXPECT_EQ(bytes.size(), 40u);
+    EXPECT_NE(bytes.find("!list_end!"), std::string::npos);
+    delete back;
+
+    // A loop with an empty test, a mark carrying "!for!" and "!loop!", and
+    // an ordinary mark with a line annotation.
+    tree_node_list l;
+    tree_node_list *lb = new tree_node_list;
+    lb->append(node(ldc(1, operand(a))));
+    tree_loop *loop = new tree_loop(lb, nullptr, L1, L2, L3);
+    loop->set_number(7);
+    l.append(loop);
+    tree_for *f = new tree_for(i, FOR_UGTE, L1, L2, nullptr, operand(a), operand(b),
+                               operand(c), nullptr);
+    immed_list *loop_data = new immed_list(immed(L1, 0), immed(L2, 0), immed(L3, 0));
+    loop_data->append(immed(1));
+    f->append_annote(k_loop, loop_data);
+    l.append(f);
+    in_rrr *mrk = new in_rrr(io_mrk, type_void);
+    mrk->append_annote(k_line, new immed_list(immed(3), immed("x.c")));
+    l.append(node(mrk));
+    p->block()->number_instrs();
+    back = write_and_read(&l, p->block());
+    ASSERT_EQ(back->count(), 3);
+    tree_node *n0 = (*back)[0], *n1 = (*back)[1], *n2 = (*back)[2];
+    ASSERT_TRUE(n0->is_loop());
+    tree_loop *rl = (tree_loop *)n0;
+    EXPECT_EQ(rl->number(), 7u);
+    EXPECT_EQ(rl->contlab(), L1);
+    EXPECT_EQ(rl->brklab(), L2);
+    EXPECT_EQ(rl->toplab(), L3);
+    EXPECT_EQ(rl->body()->count(), 1);
+    EXPECT_TRUE(rl->test()->is_empty());
+    EXPECT_EQ(rl->body()->parent(), rl);
+    EXPECT_EQ(rl->parent(), back);
+    ASSERT_TRUE(n1->is_for());
+    tree_for *rf = (tree_for *)n1;
+    EXPECT_EQ(rf->index(), i);
+    EXPECT_EQ(rf->test(), FOR_UGTE);
+    EXPECT_EQ(rf->lb_op(), operand(a));
+    EXPECT_EQ(rf->step_op(), operand(c));
+    EXPECT_NE(rf->peek_annote(k_loop), nullptr);
+    EXPECT_EQ(rf->peek_annote(k_for), nullptr);
+    ASSERT_TRUE(n2->is_instr());
+    EXPECT_EQ(instr_of(n2)->opcode(), io_mrk);
+    EXPECT_NE(instr_of(n2)->peek_annote(k_line), nullptr);
+    delete back;
+}
+
+TEST_F(trees, AnnotationsOnATreeInstrAreNotWritten)
+{
+    tree_node_list l;
+    tree_instr *t = node(ldc(1, operand(a)));
+    t->append_annote(k_line, new immed_list(immed(4), immed("y.c")));
+    t->append_annote(k_orig_type, new immed_list(immed(type_signed)));  // not output
+    l.append(t);
+    p->block()->number_instrs();
+    testing::internal::CaptureStderr();
+    tree_node_list *back = write_and_read(&l, nullptr);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot write \"line\" annotation on tree_instr"), std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("orig_type"), std::string::npos);
+    ASSERT_EQ(back->count(), 1);
+    EXPECT_FALSE(back->head()->contents->are_annotations());
+    EXPECT_EQ(instr_of(back->head()->contents)->peek_annote(k_line), nullptr);
+    delete back;
+}
+
+TEST_F(trees, BlocksWriteInTheirOwnScope)
+{
+    block_symtab *inner = new block_symtab("inner");
+    pst->add_child(inner);
+    var_sym *t = inner->new_var(type_signed, "t");
+    pst->number_locals();
+    tree_node_list *bb = new tree_node_list;
+    bb->append(node(ldc(1, operand(t))));
+    tree_block *blk = new tree_block(bb, inner);
+    body->append(blk);
+    p->block()->number_instrs();
+    tree_node_list *back = write_and_read(body, p->block());
+    ASSERT_EQ(back->count(), 1);
+    ASSERT_TRUE(back->head()->contents->is_block());
+    tree_block *rb = (tree_block *)back->head()->contents;
+    EXPECT_NE(rb->symtab(), inner);
+    EXPECT_STREQ(rb->symtab()->name(), "inner");
+    EXPECT_EQ(rb->symtab()->parent(), pst);
+    EXPECT_EQ(rb->symtab()->block(), rb);
+    ASSERT_EQ(rb->body()->count(), 1);
+    var_sym *rt = (var_sym *)instr_of(rb->body()->head()->contents)->dst_op().symbol();
+    EXPECT_EQ(rt->parent(), rb->symtab());
+    EXPECT_STREQ(rt->name(), "t");
+    delete back;
+    EXPECT_EQ(pst->lookup_child("inner"), inner);  // the copy detached its table
+
+    // Writing from the wrong scope is refused.
+    out_stream os(test_path("_scope.rec").c_str());
+    os.open();
+    EXPECT_DEATH(
+        {
+            write_scope = fs;
+            blk->write(&os);
+        },
+        lit("write_scope == old_scope"));
+}
+
+TEST_F(trees, PrintedForms)
+{
+    tree_for *f = new tree_for(i, FOR_SLT, L1, L2, nullptr, operand(a), operand(b),
+                               operand(c), nullptr);
+    tree_if *tif = new tree_if(L3, nullptr, nullptr, nullptr);
+    tree_loop *loop = new tree_loop(nullptr, nullptr, L1, L2, L3);
+    body->append(f);
+    body->append(tif);
+    body->append(loop);
+    EXPECT_EQ(printed([&](FILE *fp) { f->print(fp, 0); }),
+              "FOR (Index=p.i Test=SLT Cont=L:p.L1 Brk=L:p.L2)\n"
+              "FOR LB\n  p.a\nFOR UB\n  p.b\nFOR STEP\n  p.c\n"
+              "FOR LANDING PAD\nFOR BODY\nFOR END\n");
+    EXPECT_EQ(printed([&](FILE *fp) { tif->print(fp, 1); }),
+              "  IF (Jumpto=L:p.L3)\n  IF HEADER\n  IF THEN\n  IF ELSE\n  IF END\n");
+    loop->set_number(12);
+    EXPECT_EQ(printed([&](FILE *fp) { loop->print(fp, 5); }),
+              "  12:     LOOP (Top=L:p.L3 Cont=L:p.L1 Brk=L:p.L2)\n"
+              "          LOOP BODY\n          LOOP TEST\n          LOOP END\n");
+    f->set_test((tree_for_test)99);
+    std::string odd = printed([&](FILE *fp) { f->print(fp, 0); });
+    EXPECT_EQ(odd.substr(0, odd.find('\n')), "FOR (Index=p.i Test= Cont=L:p.L1 Brk=L:p.L2)");
+
+    // A bound that is an instruction prints as the instruction's lines.
+    f->lb_list()->op().remove();
+    instruction *zero = ldc(0);
+    f->set_lb_op(operand(zero));
+    std::string with_ldc = printed([&](FILE *fp) { f->print(fp, 0); });
+    std::string ldc_lines = printed([&](FILE *fp) { zero->print(fp, 1, 0, nullptr); });
+    EXPECT_NE(with_ldc.find("FOR LB\n" + ldc_lines + "FOR UB\n"), std::string::npos)
+        << with_ldc;
+}
+
+TEST_F(trees, CloningGivesStructuredNodesNewLabels)
+{
+    tree_node_list *lb = new tree_node_list;
+    lb->append(node(new in_bj(io_jmp, L1)));
+    tree_loop *loop = new tree_loop(lb, nullptr, L1, L2, L3);
+    body->append(loop);
+    int syms_before = pst->symbols()->count();
+    tree_loop *copy = loop->clone();
+    ASSERT_NE(copy, nullptr);
+    body->append(copy);
+    for (label_sym *l : {copy->contlab(), copy->brklab(), copy->toplab()}) {
+        EXPECT_NE(l, L1);
+        EXPECT_NE(l, L2);
+        EXPECT_NE(l, L3);
+        EXPECT_EQ(l->parent(), pst);
+    }
+    EXPECT_STREQ(copy->contlab()->name(), "L1");
+    EXPECT_EQ(pst->symbols()->count(), syms_before + 3);
+    // The jump in the copied body goes to the copied label.
+    EXPECT_EQ(((in_bj *)instr_of(copy->body()->head()->contents))->target(),
+              copy->contlab());
+
+    replacements none;
+    EXPECT_DEATH(loop->clone_helper(&none, FALSE),
+                 lit("tree_loop::clone_helper - label(s) have not been replaced"));
+    tree_for *f = new tree_for(i, FOR_EQ, L1, L2, nullptr, operand(a), operand(b),
+                               operand(c), nullptr);
+    body->append(f);
+    EXPECT_DEATH(f->clone_helper(&none, FALSE),
+                 lit("tree_for::clone_helper - label(s) have not been replaced"));
+    tree_if *tif = new tree_if(L3, nullptr, nullptr, nullptr);
+    body->append(tif);
+    EXPECT_DEATH(tif->clone_helper(&none, FALSE),
+                 lit("tree_if::clone_helper - label has not been replaced"));
+}
+
+TEST_F(trees, ResolvingWithoutAScopeCopiesOnlyUnresolvedSymbols)
+{
+    replacements r;
+    r.add_sym_ref(a, nullptr, TRUE);
+    r.add_sym_ref(b, nullptr, TRUE);
+    r.add_sym_ref(c, nullptr, TRUE);
+    r.add_sym_ref(c, nullptr, TRUE);  // listed once
+    r.add_sym_ref(i, nullptr, FALSE); // no scope, not forced: nothing
+    EXPECT_EQ(r.oldsyms.count(), 3);
+    r.newsyms.append(b);
+    r.newsyms.append(a);
+    r.resolve_exposed_refs(nullptr);
+    ASSERT_EQ(r.newsyms.count(), 3);
+    EXPECT_EQ(r.newsyms[0], b);
+    EXPECT_EQ(r.newsyms[1], a);
+    sym_node *copy = r.newsyms[2];
+    EXPECT_NE(copy, c);
+    EXPECT_STREQ(copy->name(), "c");
+    EXPECT_EQ(copy->parent(), pst);
+
+    replacements bad;
+    bad.newsyms.append(a);
+    EXPECT_DEATH(bad.resolve_exposed_refs(nullptr),
+                 lit("resolve_exposed_refs - invalid symbol lists"));
+    replacements instrs;
+    instrs.add_instr_ref(nullptr);
+    EXPECT_DEATH(instrs.resolve_exposed_refs(nullptr),
+                 lit("oldinstrs.count() == newinstrs.count()"));
+}
+
+TEST_F(trees, CloningAFlatListRedirectsItsReferences)
+{
+    tree_node_list l(p->block());
+    instruction *k = ldc(3);
+    l.append(node(k));
+    instruction *add = rrr(io_add, operand(a), operand(k), operand(b));
+    l.append(node(add));
+    tree_node_list *copy = l.clone();
+    ASSERT_EQ(copy->count(), 2);
+    instruction *k2 = instr_of((*copy)[0]), *add2 = instr_of((*copy)[1]);
+    EXPECT_NE(k2, k);
+    EXPECT_EQ(add2->src_op(0), operand(k2));
+    EXPECT_EQ(k2->dst_op(), operand(add2));
+    EXPECT_EQ(add2->dst_op(), operand(a));
+    EXPECT_EQ(k->dst_op(), operand(add));  // the original is untouched
+    delete copy;
+}
