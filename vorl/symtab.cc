@@ -79,6 +79,26 @@ base_symtab::~base_symtab()
         if (s->is_proc() && ((proc_sym *)s)->is_in_memory())
             ((proc_sym *)s)->flush_proc();
     }
+    /* Likewise a child table that belongs to a body in memory goes with
+     * that body; one whose block has another owner is taken from the
+     * block, which then no longer refers to it. */
+    base_symtab_list_iter cit(childs);
+    while (!cit.is_empty()) {
+        base_symtab *c = cit.step();
+        if (!c->is_block())
+            continue;
+        tree_block *b = ((block_symtab *)c)->block();
+        if (b == nullptr)
+            continue;
+        if (b->is_proc()) {
+            proc_sym *owner = ((tree_proc *)b)->proc();
+            if (owner != nullptr && owner->block() == (tree_proc *)b) {
+                owner->flush_proc();
+                continue;
+            }
+        }
+        b->set_symtab(nullptr);
+    }
 
     while (!childs->is_empty()) {
         base_symtab *child = childs->pop();
