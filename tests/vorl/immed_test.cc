@@ -436,6 +436,48 @@ TEST_F(ImmedRecordTest, PoppedInstructionOutlivesItsList)
     delete c;
 }
 
+TEST_F(ImmedRecordTest, CloningAList)
+{
+    in_ldc *c = new in_ldc(int_t, operand(), immed(5));
+    immed_list original(immed(1), immed("s"), immed(v, 4));
+    original.append(immed(int_t));
+    original.append(immed(operand(w)));
+    original.append(immed(c));
+
+    /* Within the same scope: the same references, a copied instruction. */
+    immed_list *copy = original.clone();
+    ASSERT_EQ(copy->count(), 6);
+    for (int k = 0; k < 5; k++)
+        EXPECT_TRUE((*copy)[k] == original[k]) << k;
+    instruction *c2 = (*copy)[5].instr();
+    EXPECT_NE(c2, c);
+    EXPECT_EQ(c2->opcode(), io_ldc);
+    EXPECT_TRUE(static_cast<in_ldc *>(c2)->value() == immed(5));
+    delete copy;
+
+    /* Into another procedure: the variables are replaced by copies made
+     * there, everything else is kept. */
+    proc_symtab *other = new proc_symtab("q");
+    fs->add_child(other);
+    immed_list *moved = original.clone(other);
+    ASSERT_EQ(moved->count(), 6);
+    EXPECT_TRUE((*moved)[0] == immed(1));
+    EXPECT_TRUE((*moved)[1] == immed("s"));
+    sym_node *v2 = (*moved)[2].symbol();
+    EXPECT_NE(v2, v);
+    EXPECT_STREQ(v2->name(), "v");
+    EXPECT_EQ((*moved)[2].offset(), 4u);
+    EXPECT_TRUE((*moved)[3] == immed(int_t));
+    EXPECT_NE((*moved)[4].op().symbol(), w);
+    EXPECT_STREQ((*moved)[4].op().symbol()->name(), "w");
+    delete moved;
+
+    /* In place: the same list comes back. */
+    replacements r;
+    EXPECT_EQ(original.clone_helper(&r, TRUE), &original);
+    EXPECT_EQ(original[5].instr(), c);
+}
+
 /* Random immediates of every kind that refers to no instruction, written
  * in one stream (so cached strings collide and repeat) and read back. */
 TEST_F(ImmedRecordTest, RandomImmediatesRoundTrip)
