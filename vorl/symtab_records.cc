@@ -412,6 +412,7 @@ void base_symtab::read(in_stream *is)
         }
         delete types_mrk;
     }
+    check_type_cycles(typs, file);
     if (syms_mrk) {
         annote_list_iter it(syms_mrk->annotes());
         while (!it.is_empty()) {
@@ -424,7 +425,6 @@ void base_symtab::read(in_stream *is)
         }
         delete syms_mrk;
     }
-    check_type_cycles(typs, file);
     check_read_links(is);
 
     if (take_flag(mrk, k_var_defs)) {
