@@ -11,9 +11,9 @@
  * own) and a flat-list reference (the named instruction is the top of its
  * own tree_instr, earlier in the same list). `is_expr` tells them apart.
  *
- * This header stays light (forward declarations only), because the
- * immediate value keeps an `operand_dataonly` in its union. The operations
- * that need other classes live in operand.cc.
+ * This header stays light (misc.h, the list templates and forward
+ * declarations), because the immediate value keeps an `operand_dataonly`
+ * in its union. The operations that need other classes live in operand.cc.
  */
 #ifndef VORL_OPERAND_H
 #define VORL_OPERAND_H
