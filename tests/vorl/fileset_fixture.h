@@ -7,7 +7,9 @@
 // set, which completes the output file. dump() reads a file back in a fresh
 // file set and prints everything with the library's printers; copy_file()
 // reads a file and writes it unchanged into another, as a pass that does
-// nothing would. The text helpers capture printed output and file bytes.
+// nothing would. write_rich_program and its smaller siblings make sample
+// programs (every structured node, annotations of every kind, several
+// procedures). The text helpers capture printed output and file bytes.
 #ifndef TESTS_VORL_FILESET_FIXTURE_H
 #define TESTS_VORL_FILESET_FIXTURE_H
 
@@ -250,6 +252,180 @@ inline std::string without_history(const std::string &s)
             line.find("[\"version_history\":") == std::string::npos)
             out << line << '\n';
     return out.str();
+}
+
+// The name of a flat annotation registered for output by the samples.
+inline char *note_name()
+{
+    static char *nm = nullptr;
+    if (nm == nullptr) {
+        start_library();
+        if (lookup_annote("test_note") == nullptr)
+            register_annote(new annote_def("test_note", TRUE));
+        nm = lexicon->enter("test_note")->sp;
+    }
+    return nm;
+}
+
+inline tree_instr *ti(instruction *i) { return new tree_instr(i); }
+
+// A program with a global and a static procedure with bodies, a declared
+// procedure without one, file-level variables and types, every structured
+// node (a block with a nested block table, loop, for, if), expression
+// trees, and annotations on instructions, nodes, symbols, types, tables,
+// definitions and the file, holding immediates of every kind.
+inline void write_rich_program(const std::string &path)
+{
+    program_writer w(path);
+    char *note = note_name();
+
+    struct_type *pair = new struct_type(TYPE_STRUCT, 64, "pair", 2);
+    pair->set_field_name(0, "first");
+    pair->set_field_type(0, type_signed);
+    pair->set_field_name(1, "second");
+    pair->set_field_type(1, type_signed);
+    pair->set_offset(1, 32);
+    type_node *pair_t = w.globs->install_type(pair);
+    type_node *iptr = type_signed->ptr_to();
+    pair_t->append_annote(note, new immed_list(immed("a type note")));
+
+    var_sym *g = w.file_var(type_signed, "g", true);
+    var_sym *s = w.file_var(pair_t, "s", false);
+    g->append_annote(note, new immed_list(immed(11)));
+    w.file->lookup_var_def(s)->append_annote(note, new immed_list(immed("def")));
+    w.file->append_annote(note, new immed_list(immed("file table")));
+    w.globs->new_proc((func_type *)w.globs->install_type(new func_type(type_void)),
+                      src_c, "declared_only");
+
+    proc_sym *helper = w.proc("helper", false);
+    proc_sym *mainp = w.proc("main", true);
+
+    // helper: return g + 1
+    {
+        tree_node_list *b = program_writer::body(helper);
+        instruction *one = new in_ldc(type_signed, operand(), immed(1));
+        instruction *add = new in_rrr(io_add, type_signed, operand(),
+                                      operand(g), operand(one));
+        b->append(ti(new in_rrr(io_ret, type_void, operand(), operand(add))));
+    }
+
+    // main
+    proc_symtab *pst = program_writer::locals(mainp);
+    var_sym *a = pst->new_var(type_signed, "a");
+    var_sym *c = pst->new_var(type_signed, "c");
+    var_sym *i = pst->new_var(type_signed, "i");
+    var_sym *p = pst->new_var(iptr, "p");
+    label_sym *top = pst->new_label("top");
+    label_sym *cont = pst->new_label("cont");
+    label_sym *brk = pst->new_label("brk");
+    label_sym *fcont = pst->new_label("fcont");
+    label_sym *fbrk = pst->new_label("fbrk");
+    label_sym *els = pst->new_label("else");
+    a->append_annote(note, new immed_list(immed(-5), immed(2.5)));
+    pst->append_annote(note, new immed_list(immed(type_signed)));
+    tree_node_list *b = program_writer::body(mainp);
+
+    // a = (a * c) + g, stored as an expression tree; with a line annotation
+    instruction *mul = new in_rrr(io_mul, type_signed, operand(), operand(a),
+                                  operand(c));
+    instruction *add = new in_rrr(io_add, type_signed, operand(a),
+                                  operand(mul), operand(g));
+    add->append_annote(k_line, new immed_list(immed(12), immed("rich.c")));
+    immed_list *kinds = new immed_list;
+    kinds->append(immed(7));
+    kinds->append(immed("text \"quoted\""));
+    kinds->append(immed(0.25));
+    kinds->append(immed(s, 32));
+    kinds->append(immed(pair_t));
+    kinds->append(immed(operand(c)));
+    kinds->append(immed(im_extended_int, "123456789012345678901"));
+    kinds->append(immed(new in_ldc(type_signed, operand(), immed(3))));
+    add->append_annote(note, kinds);
+    b->append(ti(add));
+
+    // a nested scope with a variable of its own
+    block_symtab *inner = new block_symtab("inner");
+    pst->add_child(inner);
+    var_sym *t = inner->new_var(type_signed, "t");
+    tree_node_list *blk_body = new tree_node_list;
+    blk_body->append(ti(new in_ldc(type_signed, operand(t), immed(5))));
+    block_symtab *innermost = new block_symtab("innermost");
+    inner->add_child(innermost);
+    var_sym *u = innermost->new_var(type_signed, "u");
+    tree_node_list *deep_body = new tree_node_list;
+    deep_body->append(ti(new in_rrr(io_cpy, type_signed, operand(u), operand(t))));
+    blk_body->append(new tree_block(deep_body, innermost));
+    tree_block *blk = new tree_block(blk_body, inner);
+    blk->append_annote(note, new immed_list(immed(a, 0)));
+    b->append(blk);
+
+    // loop { a = a + 1 } while (a < c)
+    tree_node_list *lbody = new tree_node_list;
+    lbody->append(ti(new in_rrr(io_add, type_signed, operand(a), operand(a),
+                                operand(new in_ldc(type_signed, operand(), immed(1))))));
+    tree_node_list *ltest = new tree_node_list;
+    ltest->append(ti(new in_bj(io_btrue, top,
+                               operand(new in_rrr(io_sl, type_signed, operand(),
+                                                  operand(a), operand(c))))));
+    tree_loop *loop = new tree_loop(lbody, ltest, cont, brk, top);
+    loop->append_annote(note, new immed_list(immed("loop node")));
+    b->append(loop);
+
+    // for i = 0 to c step 2 { *p = i }
+    tree_node_list *fbody = new tree_node_list;
+    fbody->append(ti(new in_rrr(io_str, type_void, operand(), operand(p), operand(i))));
+    tree_node_list *pad = new tree_node_list;
+    pad->append(ti(new in_rrr(io_cpy, type_signed, operand(a), operand(i))));
+    b->append(new tree_for(i, FOR_SLTE, fcont, fbrk, fbody,
+                           operand(new in_ldc(type_signed, operand(), immed(0))),
+                           operand(c),
+                           operand(new in_ldc(type_signed, operand(), immed(2))),
+                           pad));
+
+    // if (a == c) c = a else a = c
+    tree_node_list *hdr = new tree_node_list;
+    hdr->append(ti(new in_bj(io_bfalse, els,
+                             operand(new in_rrr(io_seq, type_signed, operand(),
+                                                operand(a), operand(c))))));
+    tree_node_list *thn = new tree_node_list;
+    thn->append(ti(new in_rrr(io_cpy, type_signed, operand(c), operand(a))));
+    tree_node_list *elp = new tree_node_list;
+    elp->append(ti(new in_rrr(io_cpy, type_signed, operand(a), operand(c))));
+    b->append(new tree_if(els, hdr, thn, elp));
+
+    // a = helper(a); label; jump; return a
+    instruction *addr = new in_ldc(helper->type()->ptr_to(), operand(),
+                                   immed(helper, 0));
+    b->append(ti(new in_cal(type_signed, operand(a), operand(addr), operand(a))));
+    b->append(ti(new in_lab(brk)));
+    b->append(ti(new in_rrr(io_ret, type_void, operand(), operand(a))));
+
+    w.finish();
+}
+
+inline void write_one_proc_program(const std::string &path)
+{
+    program_writer w(path);
+    proc_sym *p = w.proc("only", true);
+    proc_symtab *pst = program_writer::locals(p);
+    var_sym *x = pst->new_var(type_signed, "x");
+    program_writer::body(p)->append(
+        ti(new in_ldc(type_signed, operand(x), immed(42))));
+    w.finish();
+}
+
+// A static and a global procedure and no definitions, so that two copies
+// of the file may be read side by side.
+inline void write_two_proc_program(const std::string &path)
+{
+    program_writer w(path);
+    for (const char *name : {"helper", "main"}) {
+        proc_sym *p = w.proc(name, strcmp(name, "main") == 0);
+        var_sym *x = program_writer::locals(p)->new_var(type_signed, "x");
+        program_writer::body(p)->append(
+            ti(new in_ldc(type_signed, operand(x), immed((int)strlen(name)))));
+    }
+    w.finish();
 }
 
 // The message of a library error or assertion as a regular expression
