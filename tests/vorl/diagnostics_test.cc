@@ -249,7 +249,7 @@ TEST(DiagnosticsDeathTest, FaultWhilePrintingCluesIsMarkedAndEndsTheLines)
         annote an(k_line);
         push_clue(&an);  // older: never reached
         base_type *bad = new base_type(TYPE_INT, 32, TRUE);
-        bad->set_op((type_ops)20);
+        bad->set_op((type_ops)15);  // no such operator, yet a value the type can hold
         push_clue(bad);
         error_line(1, nullptr, "outer");
     };
@@ -260,7 +260,7 @@ TEST(DiagnosticsDeathTest, FaultWhilePrintingCluesIsMarkedAndEndsTheLines)
                 "\n\\*\\*\\*\\* Program: /bin/pass\n"
                 "\\*\\*\\*\\* Assertion failure in file \"[^\"]*diag_position.cc\" at line "
                 "[0-9]+(  \\(module libvorl.a\\))?\n"
-                "\\*\\*\\*\\* describe_clue - invalid type operator 20\n$");
+                "\\*\\*\\*\\* describe_clue - invalid type operator 15\n$");
 }
 
 TEST(DiagnosticsDeathTest, ReportsInsideClueLinesAreMarked)
