@@ -22,6 +22,7 @@
 #include "vorl/stringtable.h"
 #include "vorl/symbols.h"
 #include "vorl/symtab.h"
+#include "vorl/trees.h"
 #include "vorl/types.h"
 #include "vorl/vardef.h"
 #include "vorl/vorlstreams.h"
@@ -680,6 +681,77 @@ TEST_F(SymtabTest, PrintedForms)
     ps->add_child(anon);
     std::string a = printed([&](FILE *f) { anon->print(f, 2); });
     EXPECT_EQ(a.substr(0, a.find('\n') + 1), "    Block symbol table: <None>\n");
+}
+
+// A procedure table cloned beside itself: every local has a counterpart
+// with mapped types, trees, definitions and parameters; a type that can be
+// shared moves to the enclosing scope instead of being copied.
+TEST_F(SymtabTest, CloningAProcedureTable)
+{
+    proc_symtab *ps = new_proc_table("p");
+    var_sym *n = ps->new_var(type_signed, "n");
+    type_node *shared = ps->install_type(new ptr_type(type_s32));
+    type_node *vla = ps->install_type(
+        new array_type(type_s32, array_bound(0), array_bound(n)));
+    var_sym *x = ps->new_var(shared, "x");
+    var_sym *buf = ps->new_var(vla, "buf");
+    var_sym *whole = ps->new_var(type_s64, "whole");
+    var_sym *hi = whole->build_child(32, type_s32, "hi");
+    var_sym *stat = ps->new_var(type_signed, "stat");
+    var_def *d = ps->define_var(stat, 32);
+    d->append_annote(k_repeat_init, new immed_list(immed(x, 0)));
+    n->set_param();
+    ps->params()->append(n);
+    var_sym *outside = fs->new_var(type_signed, "outside");
+    ps->append_annote(k_multi_init, new immed_list(immed(outside, 0)));
+
+    replacements r;
+    base_symtab *c = ps->clone_helper(&r, FALSE);
+    ASSERT_TRUE(c->is_proc());
+    EXPECT_EQ(c->name(), in("p0"));
+    EXPECT_EQ(c->parent(), fs);
+    EXPECT_EQ(r.oldtabs.count(), 1);
+    EXPECT_EQ(r.newtabs.head()->contents, c);
+
+    var_sym *n2 = c->lookup_var("n", FALSE);
+    var_sym *x2 = c->lookup_var("x", FALSE);
+    var_sym *buf2 = c->lookup_var("buf", FALSE);
+    var_sym *whole2 = c->lookup_var("whole", FALSE);
+    var_sym *hi2 = c->lookup_var("hi", FALSE);
+    var_sym *stat2 = c->lookup_var("stat", FALSE);
+    ASSERT_TRUE(n2 && x2 && buf2 && whole2 && hi2 && stat2);
+    EXPECT_NE(x2, x);
+    EXPECT_EQ(x->clone_helper(&r), x2);
+    EXPECT_EQ(outside->clone_helper(&r), outside);
+
+    EXPECT_EQ(shared->parent(), fs);  // moved, not copied
+    EXPECT_EQ(x2->type(), shared);
+    array_type *vla2 = (array_type *)buf2->type();
+    EXPECT_NE(vla2, vla);
+    EXPECT_EQ(vla2->parent(), c);
+    EXPECT_EQ(vla2->upper_bound().variable(), n2);
+    EXPECT_EQ(hi2->parent_var(), whole2);
+    EXPECT_EQ(hi2->offset(), 32);
+    EXPECT_EQ(hi->parent_var(), whole);
+
+    var_def *d2 = c->lookup_var_def(stat2);
+    ASSERT_NE(d2, nullptr);
+    EXPECT_EQ(d2->alignment(), 32);
+    EXPECT_TRUE(stat2->has_var_def());
+    EXPECT_EQ(ps->lookup_var_def(stat), d);
+    immed_list *init = (immed_list *)d2->peek_annote(k_repeat_init);
+    ASSERT_NE(init, nullptr);
+    EXPECT_EQ((*init)[0], immed(x2, 0));
+
+    ASSERT_EQ(((proc_symtab *)c)->params()->count(), 1);
+    EXPECT_EQ(((proc_symtab *)c)->params()->head()->contents, n2);
+    immed_list *note = (immed_list *)c->peek_annote(k_multi_init);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ((*note)[0], immed(outside, 0));
+
+    // A second clone takes the next free name.
+    replacements r2;
+    EXPECT_EQ(ps->clone_helper(&r2, FALSE)->name(), in("p1"));
 }
 
 // ---------------------------------------------------------- bad records
