@@ -44,7 +44,14 @@
 
 namespace vorl_files {
 
-// The string table, the annotation registry and the clue stack, made once
+// Whether start_library made the clue stack that is in place now.
+inline bool &own_clue_stack()
+{
+    static bool made = false;
+    return made;
+}
+
+// The string table, the annotation registry and the clue stack, made
 // whatever other tests of the binary have already set up.
 inline void start_library()
 {
@@ -53,11 +60,10 @@ inline void start_library()
         init_aman();
         init_vorl_annotes();
     }
-    static bool clues = false;
-    if (!clues) {
+    if (!own_clue_stack()) {
         free_error_handler();
         init_error_handler();
-        clues = true;
+        own_clue_stack() = true;
     }
 }
 
@@ -71,10 +77,16 @@ inline void new_file_set()
     fileset = new file_set;
 }
 
+// Deletes the file set (finishing its outputs) and the clue stack, so that
+// tests that start the library from scratch find none.
 inline void end_file_set()
 {
     delete fileset;
     fileset = nullptr;
+    if (own_clue_stack() && clue_stack_empty()) {
+        free_error_handler();
+        own_clue_stack() = false;
+    }
 }
 
 // A file name in the test scratch folder.
