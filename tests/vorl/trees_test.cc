@@ -213,8 +213,8 @@ TEST_F(trees, MapVisitsChildListsInTheirOrder)
 
 namespace {
 
-// Destroys nodes named "kill" and inserts an unvisited node before and
-// after nodes named "grow".
+// Destroys nodes named "kill", replaces nodes named "swap" by a new one,
+// and inserts an unvisited node before and after nodes named "grow".
 struct editing {
     visit_log log;
     int inserted = 0;
@@ -227,6 +227,12 @@ void edit_visit(tree_node *t, void *x)
     ed->log.seen += nm + " ";
     if (nm == "kill") {
         delete t->parent()->remove(t->list_e());
+        delete t;
+    } else if (nm == "swap") {
+        tree_node_list *l = t->parent();
+        l->insert_before(new tree_instr(new in_ldc(type_signed, operand(), immed(7))),
+                         t->list_e());
+        delete l->remove(t->list_e());
         delete t;
     } else if (nm == "grow") {
         t->parent()->insert_after(new tree_instr(new in_ldc(type_signed, operand(), immed(9))),
@@ -245,15 +251,18 @@ TEST_F(trees, MapCallbacksMayDestroyOrInsertAroundTheCurrentNode)
         tree_node_list *l = new tree_node_list;
         body->append(new tree_loop(l, nullptr, L1, L2, L3));
         editing ed;
-        for (const char *nm : {"a", "kill", "grow", "kill", "z"}) {
+        for (const char *nm : {"a", "kill", "grow", "swap", "kill", "z"}) {
             tree_instr *t = node(ldc(1));
             ed.log.names.push_back({t, nm});
             l->append(t);
         }
         body->map(edit_visit, &ed, preorder, TRUE);
-        EXPECT_EQ(ed.log.seen, preorder ? "? a kill grow kill z " : "a kill grow kill z ? ")
+        EXPECT_EQ(ed.log.seen,
+                  preorder ? "? a kill grow swap kill z " : "a kill grow swap kill z ? ")
             << preorder;
-        EXPECT_EQ(l->count(), 3 + ed.inserted);
+        EXPECT_EQ(l->count(), 4 + ed.inserted);
+        for (tree_node_list_e *e = l->head(); e != nullptr; e = e->next())
+            EXPECT_EQ(e->contents->parent(), l);
         EXPECT_TRUE(clue_stack_empty());
         tree_node *loop = body->pop();
         delete loop;
