@@ -14,8 +14,6 @@ using namespace vorl_files;
 
 namespace {
 
-char *in(const char *s) { return lexicon->enter(s)->sp; }
-
 class SymbolsTest : public ::testing::Test {
 protected:
     global_symtab *gs = nullptr;

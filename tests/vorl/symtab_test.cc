@@ -694,7 +694,7 @@ TEST_F(SymtabTest, CloningAProcedureTable)
     type_node *vla = ps->install_type(
         new array_type(type_s32, array_bound(0), array_bound(n)));
     var_sym *x = ps->new_var(shared, "x");
-    var_sym *buf = ps->new_var(vla, "buf");
+    ps->new_var(vla, "buf");
     var_sym *whole = ps->new_var(type_s64, "whole");
     var_sym *hi = whole->build_child(32, type_s32, "hi");
     var_sym *stat = ps->new_var(type_signed, "stat");
