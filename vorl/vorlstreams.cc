@@ -63,7 +63,8 @@ void initialize_magic_words()
 /* ------------------------------------------------------------------ */
 /* base_stream                                                         */
 
-base_stream::base_stream(const char *name) : fp(nullptr), pos(0), nm(name)
+base_stream::base_stream(const char *name)
+    : fp(nullptr), pos(0), nm(const_string(name))
 {
     flush_cache();
 }
@@ -71,6 +72,7 @@ base_stream::base_stream(const char *name) : fp(nullptr), pos(0), nm(name)
 base_stream::~base_stream()
 {
     base_stream::close();
+    delete[] nm;
 }
 
 void base_stream::close()

@@ -40,7 +40,8 @@ public:
 protected:
     FILE *fp;          /* the open file (owned); null while closed */
     long pos;          /* position saved by close; 0 = header not yet seen */
-    const char *nm;    /* file name; not owned, not copied */
+    char *nm;          /* owned copy of the file name: the stream reopens
+                          the file long after its caller's text is gone */
     char *cache[cache_size]; /* interned strings (owned by lexicon) */
 
     /* Fatal error line for a failed I/O call on this file: the message,
