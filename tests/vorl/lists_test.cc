@@ -27,6 +27,8 @@ struct record_pool {
         auto it = std::find(made.begin(), made.end(), e);
         return it == made.end() ? -1 : (int)(it - made.begin());
     }
+    // A freed record's address may come back for a new one: forget it.
+    void forget(const glist_e *e) { made[id(e)] = nullptr; }
 };
 
 // The ids from head to tail; fails the test if the chain, the tail or (for
@@ -118,6 +120,7 @@ static void run_model(bool doubly, unsigned seed)
                 if (pos != nullptr) {
                     EXPECT_EQ(a.remove(pos), pos);
                     ma.erase(mpos);
+                    pool.forget(pos);
                     delete pos;
                 }
             }
@@ -127,6 +130,7 @@ static void run_model(bool doubly, unsigned seed)
                 glist_e *e = a.pop();
                 EXPECT_EQ(pool.id(e), ma.front());
                 ma.pop_front();
+                pool.forget(e);
                 delete static_cast<E *>(e);
             }
             break;
@@ -148,6 +152,8 @@ static void run_model(bool doubly, unsigned seed)
         if (::testing::Test::HasFatalFailure())
             return;
         if (ma.size() > 40) {  // keep the lists short so every case is frequent
+            for (glist_e *e = a.head(); e != nullptr; e = e->next_e)
+                pool.forget(e);
             a.erase();
             ma.clear();
         }
