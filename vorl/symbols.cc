@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "vorl/aman.h"
 #include "vorl/annote.h"
@@ -401,18 +402,11 @@ var_sym::var_sym(type_node *t, const char *n)
 
 var_sym::~var_sym() { delete children; }
 
-void var_sym::set_extern(int b)
-{
-    if (the_parent_var)
-        the_parent_var->set_extern(b);
-    else
-        sym_node::set_extern(b);
-}
+/* The shared properties of a tree live on its root; the walks up are loops
+ * so that deep trees cost no stack. */
+void var_sym::set_extern(int b) { root_ancestor()->sym_node::set_extern(b); }
 
-boolean var_sym::is_extern()
-{
-    return the_parent_var ? the_parent_var->is_extern() : sym_node::is_extern();
-}
+boolean var_sym::is_extern() { return root_ancestor()->sym_node::is_extern(); }
 
 void var_sym::print_helper(FILE *f)
 {
@@ -536,12 +530,12 @@ sym_node *var_sym::copy()
 
 void var_sym::print(FILE *f)
 {
-    if (the_parent_var) {
-        the_parent_var->print(f);
-        fprintf(f, "/%s", text(name()));
-    } else {
-        sym_node::print(f);
-    }
+    std::vector<var_sym *> chain;
+    for (var_sym *v = this; v; v = v->the_parent_var)
+        chain.push_back(v);
+    chain.back()->sym_node::print(f);
+    for (size_t k = chain.size() - 1; k-- > 0;)
+        fprintf(f, "/%s", text(chain[k]->name()));
 }
 
 var_sym *var_sym::root_ancestor()
@@ -619,10 +613,14 @@ void var_sym::check_new_child(var_sym *c)
                         ("var_sym::add_child - child variable '%s' already has "
                          "a parent",
                          text(c->name())));
-    for (var_sym *v = this; v; v = v->the_parent_var)
-        vorl_assert_message(v != c, ("var_sym::add_child - variable '%s' "
-                                     "would become its own ancestor",
-                                     text(c->name())));
+    /* Only a variable with children can be an ancestor of another, so a
+     * leaf (the common case, building a tree downwards) needs no walk. */
+    boolean loops = (c == this);
+    if (!loops && c->children != nullptr && !c->children->is_empty())
+        loops = (root_ancestor() == c);
+    vorl_assert_message(!loops, ("var_sym::add_child - variable '%s' would "
+                                 "become its own ancestor",
+                                 text(c->name())));
 }
 
 void var_sym::add_child(var_sym *c, int off)
@@ -684,18 +682,16 @@ boolean var_sym::is_scalar() { return typ != nullptr && typ->is_scalar(); }
 
 boolean var_sym::is_auto()
 {
-    if (the_parent_var)
-        return the_parent_var->is_auto();
-    return !is_global() && !defd;
+    var_sym *root = root_ancestor();
+    return !root->is_global() && !root->defd;
 }
 
 boolean var_sym::is_static() { return !is_reg() && !is_auto(); }
 
 boolean var_sym::is_spilled()
 {
-    if (the_parent_var)
-        return the_parent_var->is_spilled();
-    return is_addr_taken() || is_static() || !is_scalar();
+    var_sym *root = root_ancestor();
+    return root->is_addr_taken() || root->is_static() || !root->is_scalar();
 }
 
 void var_sym::set_has_def(int d)
@@ -739,48 +735,26 @@ void var_sym::set_param()
 
 boolean var_sym::is_addr_taken()
 {
-    return the_parent_var ? the_parent_var->is_addr_taken()
-                          : flag(VARFLAG_ADDRTAKEN);
+    return root_ancestor()->flag(VARFLAG_ADDRTAKEN);
 }
 
-void var_sym::set_addr_taken()
-{
-    if (the_parent_var)
-        the_parent_var->set_addr_taken();
-    else
-        set_flag(VARFLAG_ADDRTAKEN);
-}
+void var_sym::set_addr_taken() { root_ancestor()->set_flag(VARFLAG_ADDRTAKEN); }
 
 void var_sym::reset_addr_taken()
 {
-    if (the_parent_var)
-        the_parent_var->reset_addr_taken();
-    else
-        reset_flag(VARFLAG_ADDRTAKEN);
+    root_ancestor()->reset_flag(VARFLAG_ADDRTAKEN);
 }
 
-boolean var_sym::is_reg()
-{
-    return the_parent_var ? the_parent_var->is_reg() : flag(VARFLAG_REG);
-}
+boolean var_sym::is_reg() { return root_ancestor()->flag(VARFLAG_REG); }
 
-void var_sym::set_reg()
-{
-    if (the_parent_var)
-        the_parent_var->set_reg();
-    else
-        set_flag(VARFLAG_REG);
-}
+void var_sym::set_reg() { root_ancestor()->set_flag(VARFLAG_REG); }
 
 void var_sym::reset_reg()
 {
-    if (the_parent_var) {
-        the_parent_var->reset_reg();
-        return;
-    }
-    if (!is_auto())
-        set_extern(TRUE);
-    reset_flag(VARFLAG_REG);
+    var_sym *root = root_ancestor();
+    if (!root->is_auto())
+        root->set_extern(TRUE);
+    root->reset_flag(VARFLAG_REG);
 }
 
 /* A parent in no table brings its whole tree into the table; otherwise the

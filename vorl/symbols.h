@@ -194,6 +194,8 @@ public:
 };
 
 class var_sym : public sym_node {
+    friend class base_symtab;
+
 private:
     type_node *typ;          /* not owned (belongs to a table) */
     boolean defd;            /* a var_def exists for it */

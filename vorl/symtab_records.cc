@@ -24,7 +24,9 @@
 
 #include <cstdarg>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "vorl/aman.h"
 #include "vorl/annote.h"
@@ -287,16 +289,17 @@ static unsigned record_id(annote *an, const char *what)
 void base_symtab::check_read_links(in_stream *)
 {
     std::unordered_set<var_sym *> listed;
-    unsigned var_count = 0;
     sym_node_list_iter it(syms);
     while (!it.is_empty()) {
         sym_node *s = it.step();
         if (!s->is_var())
             continue;
-        var_count++;
         var_sym *v = (var_sym *)s;
-        for (unsigned n = 0; n < v->num_children(); n++) {
-            var_sym *c = v->child_var(n);
+        if (v->children == nullptr)
+            continue;
+        var_sym_list_iter cit(v->children);
+        while (!cit.is_empty()) {
+            var_sym *c = cit.step();
             if (c->parent_var() != v)
                 bad_record("variable `%s' lists `%s' as a child, but its "
                            "parent is another variable",
@@ -307,6 +310,9 @@ void base_symtab::check_read_links(in_stream *)
                            c->name() ? c->name() : "");
         }
     }
+    /* Each chain is walked once: a walk stops at a variable already known
+     * to lead to a root, and meeting the current walk again is a loop. */
+    std::unordered_map<var_sym *, int> state;  /* 1 walking, 2 leads to root */
     sym_node_list_iter vit(syms);
     while (!vit.is_empty()) {
         sym_node *s = vit.step();
@@ -316,11 +322,19 @@ void base_symtab::check_read_links(in_stream *)
         if (v->parent_var() && listed.count(v) == 0)
             bad_record("variable `%s' names a parent that does not list it",
                        v->name() ? v->name() : "");
-        unsigned steps = 0;
-        for (var_sym *a = v->parent_var(); a; a = a->parent_var())
-            if (++steps > var_count)
+        std::vector<var_sym *> walk;
+        for (var_sym *a = v; a != nullptr; a = a->parent_var()) {
+            int &st = state[a];
+            if (st == 2)
+                break;
+            if (st == 1)
                 bad_record("variable `%s' is its own ancestor",
-                           v->name() ? v->name() : "");
+                           a->name() ? a->name() : "");
+            st = 1;
+            walk.push_back(a);
+        }
+        for (var_sym *a : walk)
+            state[a] = 2;
     }
 }
 

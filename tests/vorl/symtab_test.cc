@@ -5,6 +5,8 @@
 // exact record shapes, and malformed records.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -556,6 +558,57 @@ TEST_F(SymtabTest, FileTableRecordRoundTrip)
     std::string p2 = printed([&](FILE *f) { back->print(f, 0); });
     EXPECT_NE(p1.find("var_sym"), std::string::npos);
     EXPECT_EQ(p1.substr(p1.find('\n')), p2.substr(p2.find('\n')));
+}
+
+// A deep variable tree is written, read back and asked for its shared
+// properties and its printed name on a thread with a small stack, which a
+// walk that recursed once per level would overflow.
+struct deep_query {
+    var_sym *v;
+    boolean taken, ext;
+    int offset;
+    std::string text;
+};
+
+void *query_deep(void *arg)
+{
+    deep_query *q = (deep_query *)arg;
+    q->taken = q->v->is_addr_taken();
+    q->ext = q->v->is_extern();
+    q->offset = q->v->root_offset();
+    q->text = printed([&](FILE *f) { q->v->print(f); });
+    return nullptr;
+}
+
+TEST_F(SymtabTest, DeepVariableTreeRoundTrip)
+{
+    const int depth = 20000;
+    var_sym *v = fs->new_var(type_s32, "v");
+    for (int k = 0; k < depth; k++) v = v->build_child(1, type_s8, "c");
+    v->set_addr_taken();
+    write_table(fs, fs);
+
+    file_symtab *back = new file_symtab("back.c", nullptr);
+    gs->add_child(back);
+    read_table(back);
+    ASSERT_EQ(back->symbols()->count(), depth + 1);
+    var_sym *deepest = (var_sym *)back->symbols()->tail()->contents;
+    EXPECT_EQ(deepest->root_ancestor(), back->lookup_var("v", FALSE));
+
+    deep_query q{deepest, FALSE, FALSE, 0, ""};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t th;
+    ASSERT_EQ(pthread_create(&th, &attr, query_deep, &q), 0);
+    pthread_join(th, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_TRUE(q.taken);
+    EXPECT_TRUE(q.ext);
+    EXPECT_EQ(q.offset, depth);
+    EXPECT_EQ(q.text.substr(0, 6), "v/c/c_");  // later namesakes renamed
+    EXPECT_EQ(q.text.substr(q.text.size() - strlen(deepest->name()) - 1),
+              std::string("/") + deepest->name());
 }
 
 TEST_F(SymtabTest, ProcTableRecordRoundTrip)
