@@ -575,7 +575,8 @@ TEST_F(trees, BlocksWriteInTheirOwnScope)
     EXPECT_EQ(pst->lookup_child("inner"), inner);  // the copy detached its table
 
     // Writing from the wrong scope is refused.
-    out_stream os(test_path("_scope.rec").c_str());
+    std::string scope_path = test_path("_scope.rec");
+    out_stream os(scope_path.c_str());
     os.open();
     EXPECT_DEATH(
         {
