@@ -8,6 +8,7 @@
  */
 #include "vorl/symbols.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -757,38 +758,58 @@ void var_sym::reset_reg()
     root->reset_flag(VARFLAG_REG);
 }
 
+/* An explicit stack, so that deep trees cost no call depth. */
+void var_sym::preorder(var_sym *top, void (*visit)(var_sym *, void *),
+                       void *data)
+{
+    std::vector<var_sym *> pending(1, top);
+    while (!pending.empty()) {
+        var_sym *v = pending.back();
+        pending.pop_back();
+        visit(v, data);
+        if (v->children == nullptr)
+            continue;
+        size_t first = pending.size();
+        var_sym_list_iter it(v->children);
+        while (!it.is_empty())
+            pending.push_back(it.step());
+        std::reverse(pending.begin() + (long)first, pending.end());
+    }
+}
+
+struct tree_move {
+    var_sym *top;
+    base_symtab *table;
+};
+
 /* A parent in no table brings its whole tree into the table; otherwise the
  * variable comes first, then its children in order. */
 void var_sym::add_to_table(base_symtab *new_table)
 {
-    if (the_parent_var && the_parent_var->parent() == nullptr) {
-        the_parent_var->add_to_table(new_table);
-        return;
-    }
-    new_table->add_sym(this);
-    if (children) {
-        var_sym_list_iter it(children);
-        while (!it.is_empty()) {
-            var_sym *c = it.step();
-            if (c->parent() == nullptr)
-                c->add_to_table(new_table);
-        }
-    }
+    var_sym *top = this;
+    while (top->the_parent_var && top->the_parent_var->parent() == nullptr)
+        top = top->the_parent_var;
+    tree_move m = {top, new_table};
+    preorder(top,
+             [](var_sym *v, void *data) {
+                 tree_move *mv = (tree_move *)data;
+                 if (v == mv->top || v->parent() == nullptr)
+                     mv->table->add_sym(v);
+             },
+             &m);
 }
 
+/* A parent in a table takes its whole tree out; otherwise the variable
+ * goes, then its children in order. */
 void var_sym::remove_from_table()
 {
-    if (the_parent_var && the_parent_var->parent() != nullptr) {
-        the_parent_var->remove_from_table();
-        return;
-    }
-    sym_node::remove_from_table();
-    if (children) {
-        var_sym_list_iter it(children);
-        while (!it.is_empty()) {
-            var_sym *c = it.step();
-            if (c->parent() != nullptr)
-                c->remove_from_table();
-        }
-    }
+    var_sym *top = this;
+    while (top->the_parent_var && top->the_parent_var->parent() != nullptr)
+        top = top->the_parent_var;
+    preorder(top,
+             [](var_sym *v, void *data) {
+                 if (v == (var_sym *)data || v->parent() != nullptr)
+                     v->sym_node::remove_from_table();
+             },
+             top);
 }

@@ -207,6 +207,9 @@ private:
     void detach_from_parent();
     /* The checks and linking of add_child for slot replacement too. */
     void check_new_child(var_sym *c);
+    /* Calls visit(v, data) for top and its descendants in pre-order. */
+    static void preorder(var_sym *top, void (*visit)(var_sym *, void *),
+                         void *data);
 
 public:
     var_sym(type_node *t, const char *n);
