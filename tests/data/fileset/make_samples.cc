@@ -2,8 +2,8 @@
 //   rich.vorl        the rich sample program of tests/vorl/fileset_fixture.h
 //   unfinished.vorl  rich.vorl with the placeholder (-1) left in its pointer
 // Not built by the project; to refresh the samples after a format change:
-//   g++ -std=c++17 -I. -Itests tests/data/fileset/make_samples.cc \
-//       build/vorl/libvorl.a -lgtest -pthread -o /tmp/make_samples
+//   g++ -std=c++17 -I. -Itests tests/data/fileset/make_samples.cc
+//       build/vorl/libvorl.a -lgtest -pthread -o /tmp/make_samples   (one line)
 //   /tmp/make_samples tests/data/fileset
 #include "vorl/fileset_fixture.h"
 
