@@ -49,14 +49,29 @@ simple_reg *reg_map::get_reg(int r)
     return it == sparse.end() ? nullptr : it->second;
 }
 
+/* A register's symbol record belongs to the register when no VORL variable
+ * stands for it (a temporary, or a register a hook made and never turned
+ * into a variable): it goes with the register, with its formatted name.
+ * Records of variables belong to the annotations that attach them. */
+static void delete_reg(simple_reg *r)
+{
+    if (r == nullptr)
+        return;
+    if (r->var != nullptr && r->var->vorl_sym == nullptr) {
+        delete[] r->var->name;
+        delete r->var;
+    }
+    delete r;
+}
+
 void reg_map::empty()
 {
     for (simple_reg *&r : dense) {
-        delete r;
+        delete_reg(r);
         r = nullptr;
     }
     for (auto &entry : sparse)
-        delete entry.second;
+        delete_reg(entry.second);
     sparse.clear();
     nxt = 1;
 }
