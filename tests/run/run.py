@@ -1,0 +1,329 @@
+#!/usr/bin/env python3
+"""Round trip of C programs through the toolkit, compared with a native build.
+
+For each C program: build it natively (gcc -O0) and run it; then translate it
+with vorl-cc, pass it through vorl-simple (in.vorl out.vorl), write it back as
+C with vorl-to-c, build that with gcc and run it. The two runs must end with
+the same exit status and print the same standard output. Every run has a
+timeout.
+
+Usage: run.py [options] [FILE.c | FOLDER]...
+  A folder stands for its *.c files (not its subfolders). Folders under a
+  "torture" path are gcc torture tests (see TORTURE RULES); --csmith adds
+  generated csmith programs. One line per program, then the closing line
+  "N passed, M failed, K refused". Exit status 0 when nothing failed.
+
+Outcomes:
+  PASS     same exit status and standard output
+  FAIL     anything else: a tool crashed or reported an error, the translated
+           program did not build, timed out, or behaved differently
+  REFUSED  vorl-cc refused a construct it documents as unsupported (exit
+           status 1 with a "FILE:LINE: unsupported: WHAT" line)
+  SKIP     the skip rule of the corpus excludes the program (not counted in
+           the closing line; their number is printed on the line before it)
+
+TORTURE RULES (gcc.c-torture/execute). A test passes natively by returning 0
+or calling exit(0) and fails by calling abort(). It is built natively with -w
+and the options of its dg-options / dg-additional-options lines (those
+without a target selector). One rule skips what vorl-cc does not take: a
+test is skipped when its text matches one of SKIP_PATTERNS below (dg-
+directives other than dg-do, dg-options, dg-additional-options and the
+effective targets every 64-bit host has; GNU extensions such as statement
+expressions, label values, case ranges, typeof, nested functions' trampolines
+and __builtin_ functions outside BUILTINS; inline asm; complex numbers;
+bit-fields; variadic function definitions; alloca; setjmp/longjmp; long
+double; attributes), or when its native build fails or its native run does
+not exit with status 0 (the test is not valid on this host). The builtins of
+BUILTINS are mapped to their library functions with -D flags, for both
+builds.
+
+CSMITH RULES. Programs come from fixed seeds with the options of
+CSMITH_OPTIONS (features vorl-cc refuses or that need 64-bit constants are
+turned off) and are built with -I/usr/include/csmith. A seed whose native
+program does not finish within the timeout is skipped (it loops long).
+"""
+
+import argparse
+import concurrent.futures
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
+
+# Library builtins that vorl-cc would otherwise see as builtins: each is
+# mapped to the library function of the same name without the prefix.
+BUILTINS = [
+    "abort", "exit", "memcpy", "memmove", "memset", "memcmp", "strlen",
+    "strcpy", "strncpy", "strcmp", "strncmp", "strcat", "strchr", "strrchr",
+    "printf", "sprintf", "puts", "putchar", "malloc", "calloc", "free",
+    "abs", "labs", "fabs", "fabsf",
+]
+BUILTIN_FLAGS = ["-D__builtin_%s=%s" % (b, b) for b in BUILTINS] + [
+    "-D__builtin_trap=abort", "-D__builtin_expect(x,y)=(x)",
+]
+
+# Effective targets that hold on every 64-bit Linux host.
+HOST_TARGETS = r"(int32plus|int32|size32plus|stdint_types|ptr32plus|int128|" \
+               r"lp64|large_double|double64|double64plus|size20plus|int16|" \
+               r"sync_char_short|sync_int_long)"
+
+# The skip rule of the torture tests: one pattern per construct.
+SKIP_PATTERNS = [
+    ("dg- directive",
+     r"dg-(?!(do\b|options\b|additional-options\b|require-effective-target\s+"
+     + HOST_TARGETS + r"\s*\}))[a-z-]+"),
+    ("attribute", None),
+    ("inline asm", r"\basm\b|__asm"),
+    ("complex", r"_Complex|__complex__|\bcomplex\b|__real__|__imag__|\b_Imaginary\b"),
+    ("bit-field", r"\b(int|unsigned|signed|char|short|long|_Bool|\w+_t|[A-Z]\w*)\s+\w*\s*:\s*"
+                  r"[\w()+\-*/ ]+\s*[;,]"),
+    ("variadic definition", r"\.\.\.\s*\)\s*(\n\s*)?\{|va_start|va_arg|<stdarg\.h>"),
+    ("alloca", r"\balloca\b|__builtin_alloca"),
+    ("setjmp", r"setjmp|longjmp"),
+    ("long double", r"long\s+double|\b\d+\.\d*([eE][+-]?\d+)?[lL]\b|\b\d+[eE][+-]?\d+[lL]\b"),
+    ("statement expression", r"\(\s*\{"),
+    ("label value", r"&&\s*[A-Za-z_]\w*\s*[,;})\]]|goto\s*\*"),
+    ("case range", r"case[^:\n]*\.\.\."),
+    ("range designator", r"\[\s*[\w+\-]+\s*\.\.\.\s*[\w+\-]+\s*\]"),
+    ("typeof", r"\b(__)?typeof(__)?\b"),
+    ("nested function", r"__label__"),
+    ("vector or wide type", r"__int128|_Float\d|__float128|_Decimal|__fp16|_Atomic"),
+    ("other builtin", r"__builtin_(?!(" + "|".join(BUILTINS) + r"|trap|expect)\b)\w+"),
+    ("signals or threads", r"\bsignal\s*\(|pthread|\bfork\s*\("),
+]
+SKIP_RE = [(why, re.compile(p) if p else None) for why, p in SKIP_PATTERNS]
+
+# Attributes that only steer gcc's optimiser or warnings: a test that uses
+# no others is not skipped for them (vorl-cc ignores them).
+HARMLESS_ATTRIBUTES = {
+    "noinline", "noipa", "noclone", "always_inline", "used", "unused",
+    "noreturn", "nothrow", "const", "pure", "cold", "hot", "leaf",
+    "warn_unused_result", "artificial", "flatten", "returns_twice", "malloc",
+    "nonnull", "format", "no_icf", "no_reorder", "externally_visible",
+}
+
+
+def semantic_attribute(text):
+    """The first attribute of the text that is not harmless, or None."""
+    for m in re.finditer(r"__attribute(?:__)?\s*\(\(((?:[^()]|\([^()]*\))*)\)\)", text):
+        for item in re.split(r",(?![^()]*\))", m.group(1)):
+            name = item.strip().split("(")[0].strip().strip("_")
+            if name and name not in HARMLESS_ATTRIBUTES:
+                return "__attribute__((" + name
+    m = re.search(r"__attribute|\[\[\s*\w", text)
+    if m and not re.search(r"__attribute(?:__)?\s*\(\(", text[m.start():m.start() + 40]):
+        return m.group(0)
+    return None
+
+CSMITH_OPTIONS = [
+    "--no-bitfields", "--no-unions", "--no-volatiles", "--no-volatile-pointers",
+    "--no-packed-struct", "--no-argc", "--no-longlong", "--no-math64",
+]
+
+
+def torture_skip(text):
+    """The reason the skip rule gives for a torture test, or None."""
+    for why, rx in SKIP_RE:
+        hit = semantic_attribute(text) if rx is None else rx.search(text)
+        if hit:
+            return "%s (%s)" % (why, (hit if rx is None else hit.group(0)).strip()[:30])
+    return None
+
+
+def dg_options(text):
+    """Options of dg-options / dg-additional-options lines without a target."""
+    opts = []
+    for m in re.finditer(r"\{\s*dg-(?:additional-)?options\s+(\"[^\"]*\"|\{[^}]*\})\s*\}", text):
+        opts += m.group(1).strip('"{} ').replace('"', " ").split()
+    return opts
+
+
+class Tools:
+    def __init__(self, build):
+        self.cc = os.path.join(build, "tools", "vorl-cc", "vorl-cc")
+        self.simple = os.path.join(build, "pass", "vorl-simple")
+        self.to_c = os.path.join(build, "tools", "vorl-to-c", "vorl-to-c")
+        for t in (self.cc, self.simple, self.to_c):
+            if not os.access(t, os.X_OK):
+                sys.exit("run.py: %s is not built (use --build)" % t)
+
+
+def run(cmd, timeout, cwd=None):
+    """(status, stdout bytes, stderr text); status None after a timeout."""
+    try:
+        p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           timeout=timeout, cwd=cwd)
+        return p.returncode, p.stdout, p.stderr.decode("utf-8", "replace")
+    except subprocess.TimeoutExpired:
+        return None, b"", "timed out after %gs" % timeout
+
+
+def first_line(text):
+    for line in text.splitlines():
+        if line.strip():
+            return line.strip()[:160]
+    return "(no message)"
+
+
+def status_text(rc):
+    if rc is None:
+        return "timeout"
+    if rc < 0:
+        return "signal %d" % -rc
+    return "status %d" % rc
+
+
+def check(prog, kind, tools, args, work):
+    """One program through both builds; returns (outcome, detail)."""
+    name = os.path.basename(prog)
+    base = os.path.join(work, re.sub(r"[^\w.-]", "_", os.path.relpath(prog, "/")))
+    with open(prog, "rb") as f:
+        text = f.read().decode("latin-1")
+    cflags, ccflags = [], []
+    if kind == "torture":
+        why = torture_skip(text)
+        if why:
+            return "SKIP", why
+        cflags = dg_options(text) + BUILTIN_FLAGS
+        ccflags = BUILTIN_FLAGS
+    elif kind == "csmith":
+        cflags = ccflags = ["-I/usr/include/csmith"]
+    cwd = os.path.dirname(os.path.abspath(prog))
+    libs = ["-lm"]
+
+    rc, out, err = run(["gcc", "-O0", "-w"] + cflags + [prog, "-o", base + ".native"] + libs,
+                       args.timeout * 6)
+    if rc != 0:
+        if kind == "plain":
+            return "FAIL", "native build: " + first_line(err)
+        return "SKIP", "native build fails: " + first_line(err)
+    nrc, nout, nerr = run([base + ".native"], args.timeout, cwd)
+    if nrc is None:
+        if kind == "plain":
+            return "FAIL", "native run timed out"
+        return "SKIP", "native run longer than %gs" % args.timeout
+    if kind == "torture" and nrc != 0:
+        return "SKIP", "native run ends with " + status_text(nrc)
+
+    rc, _, err = run([tools.cc] + ccflags + [prog, "-o", base + ".vorl"], args.timeout * 6)
+    if rc != 0:
+        if rc == 1 and ": unsupported: " in err:
+            line = next(l for l in err.splitlines() if ": unsupported: " in l)
+            return "REFUSED", line.split(": unsupported: ", 1)[1].strip()
+        return "FAIL", "vorl-cc %s: %s" % (status_text(rc), first_line(err))
+    rc, _, err = run([tools.simple, base + ".vorl", base + ".simple.vorl"], args.timeout * 6)
+    if rc != 0:
+        return "FAIL", "vorl-simple %s: %s" % (status_text(rc), first_line(err))
+    to_c = [tools.to_c] + (["--count"] if args.count else [])
+    rc, _, err = run(to_c + [base + ".simple.vorl", "-o", base + ".out.c"], args.timeout * 6)
+    if rc != 0:
+        return "FAIL", "vorl-to-c %s: %s" % (status_text(rc), first_line(err))
+    rc, _, err = run(["gcc", "-std=c99", args.opt, "-w", base + ".out.c", "-o", base + ".out"] + libs,
+                     args.timeout * 6)
+    if rc != 0:
+        return "FAIL", "gcc on the translated program: " + first_line(err)
+    trc, tout, terr = run([base + ".out"], args.timeout * 3, cwd)
+    if trc != nrc:
+        return "FAIL", "translated program ends with %s, native with %s" % (
+            status_text(trc), status_text(nrc))
+    if tout != nout:
+        nl, tl = nout.splitlines(), tout.splitlines()
+        k = next((i for i in range(min(len(nl), len(tl))) if nl[i] != tl[i]), min(len(nl), len(tl)))
+        return "FAIL", "standard output differs at line %d: native %r, translated %r" % (
+            k + 1, (nl[k] if k < len(nl) else b"<end>")[:60], (tl[k] if k < len(tl) else b"<end>")[:60])
+    if args.count and "dynamic instruction count: " not in terr:
+        return "FAIL", "no dynamic instruction count on standard error"
+    return "PASS", ""
+
+
+def sample(files, n):
+    """n files spread evenly over the list (the same ones every time)."""
+    if n <= 0 or n >= len(files):
+        return files
+    return [files[(k * len(files)) // n] for k in range(n)]
+
+
+def collect(paths, n):
+    """(path, kind) for every program named by paths; n > 0 samples each
+    folder down to n files."""
+    progs = []
+    for p in paths:
+        if os.path.isdir(p):
+            files = sample(sorted(os.path.join(p, f) for f in os.listdir(p) if f.endswith(".c")), n)
+        elif os.path.isfile(p):
+            files = [p]
+        else:
+            sys.exit("run.py: %s does not exist (the corpora come from scripts/corpora.sh)" % p)
+        parts = os.path.abspath(p).split(os.sep)
+        kind = "torture" if any("torture" in x for x in parts) else "plain"
+        progs += [(f, kind) for f in files]
+    return progs
+
+
+def seed_range(text):
+    a, _, b = text.partition("-")
+    return range(int(a), int(b or a) + 1)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0],
+                                 formatter_class=argparse.RawDescriptionHelpFormatter,
+                                 epilog=__doc__.split("\n", 2)[2])
+    ap.add_argument("paths", nargs="*", help="C files or folders of C files")
+    ap.add_argument("--build", default=os.environ.get("VORL_BUILD_DIR", os.path.join(REPO, "build")),
+                    help="build folder with the tools (default: $VORL_BUILD_DIR or build)")
+    ap.add_argument("--csmith", metavar="A-B", help="also run csmith programs of seeds A to B")
+    ap.add_argument("--sample", type=int, default=0, metavar="N",
+                    help="take N files spread evenly over each folder given")
+    ap.add_argument("--timeout", type=float, default=10, help="seconds per native run (default 10)")
+    ap.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("--opt", default="-O1", help="gcc optimisation of the translated C (default -O1)")
+    ap.add_argument("--count", action="store_true", help="translate with --count and check the count")
+    ap.add_argument("--work", help="keep the intermediate files in this folder")
+    ap.add_argument("-q", "--quiet", action="store_true", help="print only failures and the totals")
+    args = ap.parse_args()
+
+    tools = Tools(args.build)
+    work = args.work or tempfile.mkdtemp(prefix="vorl-run-")
+    os.makedirs(work, exist_ok=True)
+    progs = collect(args.paths, args.sample)
+    if args.csmith:
+        if shutil.which("csmith") is None:
+            sys.exit("run.py: csmith is not installed (scripts/corpora.sh installs it)")
+        cdir = os.path.join(work, "csmith")
+        os.makedirs(cdir, exist_ok=True)
+        for s in seed_range(args.csmith):
+            f = os.path.join(cdir, "csmith-%d.c" % s)
+            if not os.path.exists(f):
+                subprocess.run(["csmith", "--seed", str(s)] + CSMITH_OPTIONS + ["-o", f],
+                               check=True, stdout=subprocess.DEVNULL)
+            progs.append((f, "csmith"))
+    if not progs:
+        ap.error("no programs given")
+
+    counts = {"PASS": 0, "FAIL": 0, "REFUSED": 0, "SKIP": 0}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        futures = [pool.submit(check, p, k, tools, args, work) for p, k in progs]
+        for (p, _), fut in zip(progs, futures):
+            try:
+                outcome, detail = fut.result()
+            except Exception as e:  # a fault of the harness itself
+                outcome, detail = "FAIL", "harness: %r" % e
+            counts[outcome] += 1
+            if not args.quiet or outcome == "FAIL":
+                rel = os.path.relpath(p, work) if p.startswith(work) else p
+                print("%-7s %s%s" % (outcome, rel, ": " + detail if detail else ""), flush=True)
+    if not args.work:
+        shutil.rmtree(work, ignore_errors=True)
+    print("%d skipped" % counts["SKIP"])
+    print("%d passed, %d failed, %d refused" % (counts["PASS"], counts["FAIL"], counts["REFUSED"]))
+    return 1 if counts["FAIL"] else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

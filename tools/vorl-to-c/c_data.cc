@@ -1,0 +1,285 @@
+/* c_data.cc: variables of file scope and their initial data.
+ *
+ * Variables of the global table are C variables with external linkage
+ * (defined when the file defines them, else extern); those of the file
+ * table, and static locals hoisted out of their procedures, are static.
+ * Their alignment is the definition's. Initial data (the annotations of
+ * the definitions, in the format of docs/initial-data.md) is stored by a
+ * constructor function that runs before main: every variable of static
+ * storage starts as zero bytes in C, and the constructor writes the pieces
+ * of data the definition gives, bytes and addresses alike.
+ */
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "c_writer.h"
+
+void c_writer::declare_var(var_sym *v, boolean hoisted)
+{
+    base_symtab *t = v->parent();
+    boolean global = !hoisted && t != nullptr && t->kind() == SYMTAB_GLOBAL;
+    std::string q;
+    if (!global) q = "static ";
+    else if (!v->has_var_def()) q = "extern ";
+    if (v->type()->is_volatile()) q += "volatile ";
+    std::string decl = q + ctype(v->type()) + " " + name_of(v);
+    var_def *d = nullptr;
+    if (v->has_var_def()) {
+        d = t->lookup_var_def(v);
+        if (d == nullptr && t->kind() == SYMTAB_GLOBAL) d = v->definition();
+    }
+    if (d != nullptr && d->alignment() > target.addressable_size)
+        decl += " __attribute__((aligned(" +
+                std::to_string(d->alignment() / target.addressable_size) + ")))";
+    var_decls += decl + ";\n";
+}
+
+/* The bytes of initial data waiting to be stored as one string copy. */
+struct pending_bytes {
+    long start = 0;          /* byte offset of bytes[0] */
+    std::string bytes;
+};
+
+static long whole_bytes(long bits, var_sym *v)
+{
+    if (bits % target.addressable_size != 0)
+        fail("initial data of `%s' is not in whole bytes", v->name());
+    return bits / target.addressable_size;
+}
+
+/* The value of an integer immediate, as a 64-bit pattern. */
+static unsigned long long int_bits(const immed &x)
+{
+    if (x.is_integer()) return (unsigned long long)(long long)x.integer();
+    const char *s = x.ext_integer();
+    char *end = nullptr;
+    errno = 0;
+    unsigned long long r = s[0] == '-' ? (unsigned long long)strtoll(s, &end, 10)
+                                       : strtoull(s, &end, 10);
+    if (errno || *end) fail("integer constant %s does not fit 64 bits", s);
+    return r;
+}
+
+/* A count or size from the front of an initial-data annotation. */
+static long count_of(immed_list_iter &it, const char *what, var_sym *v)
+{
+    if (it.is_empty()) fail("\"%s\" annotation of `%s' is too short", what, v->name());
+    immed x = it.step();
+    if (!x.is_int_const()) fail("\"%s\" annotation of `%s' has a count that is not an integer",
+                                what, v->name());
+    long long n = (long long)int_bits(x);
+    if (n < 0) fail("\"%s\" annotation of `%s' has a negative count", what, v->name());
+    return (long)n;
+}
+
+void c_writer::init_var(var_sym *v, var_def *d)
+{
+    if (!d->are_annotations()) return;
+    long size = bytes_of(v->type());
+    std::string base = "(vorl_rt_ptr)&" + name_of(v);
+    std::string code;
+    pending_bytes pend;
+    auto addr = [&](long off) { return "(" + base + " + " + std::to_string(off) + ")"; };
+    auto flush = [&]() {
+        if (!pend.bytes.empty())
+            code += "    __builtin_memcpy((void *)" + addr(pend.start) + ", " +
+                    c_string_literal(pend.bytes) + ", " + std::to_string(pend.bytes.size()) + ");\n";
+        pend.bytes.clear();
+    };
+    /* One item of `bytes` bytes at byte offset `off`. */
+    auto item = [&](long off, long bytes, const immed &x) {
+        if (off + bytes > size) fail("initial data beyond the end of `%s'", v->name());
+        if (x.is_int_const() || x.is_flt()) {
+            unsigned char b[8];
+            if (x.is_flt() && bytes == 4) {
+                float f = (float)x.flt();
+                memcpy(b, &f, 4);
+            } else if (x.is_flt() && bytes == 8) {
+                double f = x.flt();
+                memcpy(b, &f, 8);
+            } else if (x.is_int_const() && bytes <= 8) {
+                unsigned long long u = int_bits(x);
+                for (long k = 0; k < bytes; k++)
+                    b[target.is_big_endian ? bytes - 1 - k : k] = (unsigned char)(u >> (8 * k));
+            } else {
+                fail("initial value of %ld bytes in `%s' has no C form", bytes, v->name());
+            }
+            if (pend.bytes.empty() || pend.start + (long)pend.bytes.size() != off) {
+                flush();
+                pend.start = off;
+            }
+            pend.bytes.append((const char *)b, bytes);
+            return;
+        }
+        flush();
+        type_node *t = nullptr;
+        if (x.is_symbol()) {
+            if (bytes * target.addressable_size != target.size[C_ptr])
+                fail("address in a %ld-byte item of `%s'", bytes, v->name());
+            t = type_ptr;
+        } else if (x.is_ext_flt()) {
+            if (bytes * target.addressable_size != target.size[C_longdouble])
+                fail("long double constant in a %ld-byte item of `%s'", bytes, v->name());
+            t = type_longdouble;
+        } else {
+            fail("initial value of immediate kind '%c' in `%s'", (char)x.kind(), v->name());
+        }
+        code += "    " + store_helper(t) + "(" + addr(off) + ", " + constant(x, t) + ");\n";
+    };
+
+    long pos = 0; /* bits */
+    annote_list_iter ai(d->annotes());
+    while (!ai.is_empty()) {
+        annote *an = ai.step();
+        const char *nm = an->name();
+        if (nm != k_fill && nm != k_repeat_init && nm != k_multi_init) continue;
+        immed_list *il = an->immeds();
+        if (il == nullptr) fail("\"%s\" annotation of `%s' without values", nm, v->name());
+        immed_list_iter it(il);
+        if (nm == k_fill) {
+            long bits = count_of(it, nm, v);
+            long byte = count_of(it, nm, v);
+            long off = whole_bytes(pos, v), n = whole_bytes(bits, v);
+            if (off + n > size) fail("initial data beyond the end of `%s'", v->name());
+            if (byte & 0xff) {
+                flush();
+                code += "    __builtin_memset((void *)" + addr(off) + ", " +
+                        std::to_string(byte & 0xff) + ", " + std::to_string(n) + ");\n";
+            }
+            pos += bits;
+        } else if (nm == k_repeat_init) {
+            long count = count_of(it, nm, v), bits = count_of(it, nm, v);
+            if (it.is_empty()) fail("\"repeat_init\" annotation of `%s' without a value", v->name());
+            immed x = it.step();
+            long off = whole_bytes(pos, v), n = whole_bytes(bits, v);
+            if (n == 0 || count > size || off + count * n > size)
+                fail("initial data beyond the end of `%s'", v->name());
+            if (count * n <= 256) {
+                for (long k = 0; k < count; k++) item(off + k * n, n, x);
+            } else {
+                /* One item, then copies of it doubling in length. */
+                item(off, n, x);
+                flush();
+                code += "    { unsigned long long vorl_rt_k;\n"
+                        "      for (vorl_rt_k = " + std::to_string(n) + "; vorl_rt_k < " +
+                        std::to_string(count * n) + "; vorl_rt_k *= 2)\n"
+                        "        __builtin_memcpy((void *)(" + addr(off) + " + vorl_rt_k), (void *)" +
+                        addr(off) + ", vorl_rt_k * 2 <= " + std::to_string(count * n) + " ? vorl_rt_k : " +
+                        std::to_string(count * n) + " - vorl_rt_k); }\n";
+            }
+            pos += count * bits;
+        } else {
+            long bits = count_of(it, nm, v);
+            long n = whole_bytes(bits, v);
+            if (n == 0) fail("\"multi_init\" annotation of `%s' with items of no size", v->name());
+            while (!it.is_empty()) {
+                immed x = it.step();
+                item(whole_bytes(pos, v), n, x);
+                pos += bits;
+            }
+        }
+    }
+    flush();
+    if (!code.empty()) init_code += "    /* " + name_of(v) + " */\n" + code;
+}
+
+/* An integer literal of that value, typed wide enough by its suffix. */
+static std::string int_literal(long long v)
+{
+    if (v == -2147483647LL - 1) return "(-2147483647-1)";
+    if (v == (-9223372036854775807LL - 1)) return "(-9223372036854775807LL-1)";
+    if (v >= -2147483647LL && v <= 2147483647LL) return std::to_string(v);
+    return std::to_string(v) + "LL";
+}
+
+/* A C floating literal of d, exact (hexadecimal), for a double. */
+static std::string float_literal(double d)
+{
+    if (d != d) return "__builtin_nan(\"\")";
+    if (d == __builtin_inf()) return "__builtin_inf()";
+    if (d == -__builtin_inf()) return "(-__builtin_inf())";
+    char b[64];
+    snprintf(b, sizeof b, "%a", d);
+    return std::string("(") + b + ")";
+}
+
+/* The decimal text of an extended float as a C literal; its characters are
+ * checked so that nothing but a number reaches the C text. */
+static std::string ext_float_literal(const char *text, boolean long_double)
+{
+    std::string s = text ? text : "";
+    if (s == "inf" || s == "+inf" || s == "infinity") return "__builtin_infl()";
+    if (s == "-inf" || s == "-infinity") return "(-__builtin_infl())";
+    if (s == "nan" || s == "-nan") return "__builtin_nanl(\"\")";
+    boolean digit = FALSE;
+    for (char c : s) {
+        if (isdigit((unsigned char)c)) digit = TRUE;
+        else if (!strchr("+-.eE", c)) fail("floating constant \"%s\" is not a number", s.c_str());
+    }
+    if (!digit) fail("floating constant \"%s\" is not a number", s.c_str());
+    if (s.find_first_of(".eE") == std::string::npos) s += ".0";
+    return "(" + s + (long_double ? "L" : "") + ")";
+}
+
+std::string c_writer::constant(const immed &v, type_node *t)
+{
+    c_kind k = kind(t);
+    if (k == CK_VOID || k == CK_BLOB || k == CK_FUNC)
+        fail("constant of a type that is not scalar");
+    std::string ct = ctype(t);
+    std::string lit;
+    switch (v.kind()) {
+    case im_int:
+        lit = int_literal(v.integer());
+        break;
+    case im_extended_int: {
+        const char *s = v.ext_integer();
+        char *end = nullptr;
+        errno = 0;
+        if (s[0] == '-') {
+            long long x = strtoll(s, &end, 10);
+            if (errno || *end) fail("integer constant %s does not fit 64 bits", s);
+            lit = int_literal(x);
+        } else {
+            unsigned long long x = strtoull(s, &end, 10);
+            if (errno || *end) fail("integer constant %s does not fit 64 bits", s);
+            lit = std::to_string(x) + "ULL";
+        }
+        break;
+    }
+    case im_float:
+        lit = float_literal(v.flt());
+        break;
+    case im_extended_float:
+        lit = ext_float_literal(v.ext_flt(), k == CK_FLOAT && width(t) > 64);
+        break;
+    case im_symbol: {
+        sym_node *s = v.symbol();
+        if (s == nullptr || s->is_label()) fail("address constant of a label or of nothing");
+        long bits = v.offset();
+        /* Offsets are unsigned 32-bit fields: an address before the symbol
+         * wraps around to a large offset. */
+        if (bits > 0x7fffffffL) bits -= 0x100000000L;
+        sym_node *base = s;
+        if (s->is_var()) {
+            var_sym *vs = (var_sym *)s;
+            bits += vs->root_offset();
+            base = vs->root_ancestor();
+        }
+        if (bits % target.addressable_size != 0)
+            fail("address of `%s' at a bit offset that is not a whole byte", s->name());
+        long bytes = bits / target.addressable_size;
+        lit = "(vorl_rt_ptr)&" + name_of(base);
+        if (bytes != 0) lit = "(" + lit + " + (vorl_rt_ptr)" + int_literal(bytes) + ")";
+        break;
+    }
+    case im_string:
+        lit = "(vorl_rt_ptr)" + c_string_literal(v.string());
+        break;
+    default:
+        fail("constant of immediate kind '%c' has no C value", (char)v.kind());
+    }
+    return "((" + ct + ")" + lit + ")";
+}

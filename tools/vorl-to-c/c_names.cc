@@ -1,0 +1,109 @@
+/* c_names.cc: the C identifiers of VORL symbols.
+ *
+ * Variables and procedures of the global table keep their names, so that
+ * the program links with the C library and with other units. The others
+ * (the file table's, static locals hoisted to file scope, locals,
+ * parameters) keep theirs when they are valid C identifiers that clash with
+ * nothing, and get a numbered suffix otherwise. Names the back end makes
+ * itself start with "vorl_rt_" or are "vorl_t" and a number; a symbol with
+ * such a name is renamed (a global one is refused).
+ */
+#include <cctype>
+#include <cstring>
+
+#include "c_writer.h"
+
+static const char *const c_keywords[] = {
+    "auto", "break", "case", "char", "const", "continue", "default", "do",
+    "double", "else", "enum", "extern", "float", "for", "goto", "if",
+    "inline", "int", "long", "register", "restrict", "return", "short",
+    "signed", "sizeof", "static", "struct", "switch", "typedef", "union",
+    "unsigned", "void", "volatile", "while", "_Bool", "_Complex",
+    "_Imaginary", "asm", "typeof", "main"};
+
+/* Names a local or file-scope symbol may not take as they are. "main" is
+ * listed because only the global procedure may be called main. */
+static boolean reserved(const std::string &n)
+{
+    for (const char *k : c_keywords)
+        if (n == k) return TRUE;
+    if (n.compare(0, 8, "vorl_rt_") == 0) return TRUE;
+    if (n.size() > 6 && n.compare(0, 6, "vorl_t") == 0) {
+        boolean digits = TRUE;
+        for (size_t k = 6; k < n.size(); k++)
+            if (!isdigit((unsigned char)n[k])) digits = FALSE;
+        if (digits) return TRUE;
+    }
+    return FALSE;
+}
+
+static boolean valid_identifier(const char *s)
+{
+    if (s == nullptr || *s == '\0') return FALSE;
+    if (!isalpha((unsigned char)*s) && *s != '_') return FALSE;
+    for (const char *p = s; *p; p++)
+        if (!isalnum((unsigned char)*p) && *p != '_') return FALSE;
+    return TRUE;
+}
+
+/* The name with every character that C does not take made '_'. */
+static std::string sanitized(const char *s)
+{
+    std::string r = s ? s : "";
+    for (char &c : r)
+        if (!isalnum((unsigned char)c) && c != '_') c = '_';
+    if (r.empty() || isdigit((unsigned char)r[0])) r = "v_" + r;
+    return r;
+}
+
+const std::string &c_writer::name_of(sym_node *s)
+{
+    auto l = local_names.find(s);
+    if (l != local_names.end()) return l->second;
+    auto g = global_names.find(s);
+    if (g != global_names.end()) return g->second;
+    fail("symbol %s is used outside its scope", s->name());
+}
+
+std::string c_writer::unique_file_name(const std::string &base)
+{
+    std::string n = base;
+    for (unsigned k = 1; reserved(n) || file_scope_names.count(n); k++)
+        n = base + "_" + std::to_string(k);
+    file_scope_names.insert(n);
+    return n;
+}
+
+void c_writer::name_global(sym_node *s)
+{
+    if (global_names.count(s)) return;
+    base_symtab *t = s->parent();
+    boolean external_linkage = t != nullptr && t->kind() == SYMTAB_GLOBAL;
+    if (external_linkage) {
+        std::string n = s->name() ? s->name() : "";
+        if (!valid_identifier(s->name()) ||
+            (reserved(n) && !(n == "main" && s->is_proc())))
+            fail("global symbol `%s' cannot be given its name in C", s->name());
+        if (file_scope_names.count(n))
+            fail("two global symbols are both called `%s'", s->name());
+        file_scope_names.insert(n);
+        global_names[s] = n;
+    } else {
+        global_names[s] = unique_file_name(sanitized(s->name()));
+    }
+}
+
+void c_writer::name_local(sym_node *s, std::set<std::string> &taken)
+{
+    std::string base = sanitized(s->name());
+    std::string n = base;
+    for (unsigned k = 1; reserved(n) || file_scope_names.count(n) || taken.count(n); k++)
+        n = base + "_" + std::to_string(k);
+    taken.insert(n);
+    local_names[s] = n;
+}
+
+void c_writer::forget_locals()
+{
+    local_names.clear();
+}

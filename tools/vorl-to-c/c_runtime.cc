@@ -1,0 +1,96 @@
+/* c_runtime.cc: the fixed text of the generated program and the runtime
+ * helpers made on demand (signed division and remainder with a defined
+ * result for the most negative number divided by -1, floor and ceiling
+ * division, floor modulo, rotation).
+ */
+#include <cstring>
+
+#include "c_writer.h"
+
+static std::string div_helpers(const std::string &what, int w)
+{
+    std::string s = c_writer::int_ctype(w, TRUE), u = c_writer::int_ctype(w, FALSE);
+    std::string sig = "static inline " + s + " vorl_rt_" + what + "_s" + std::to_string(w) +
+                      "(" + s + " a, " + s + " b)\n{\n";
+    /* a / b and a % b, except that b == -1 gives -a (wrapped) and 0. */
+    std::string qr = "    " + s + " q = b == -1 ? (" + s + ")(0u - (" + u + ")a) : a / b;\n" +
+                     "    " + s + " r = b == -1 ? 0 : a % b;\n";
+    if (what == "div") return sig + qr + "    (void)r;\n    return q;\n}\n";
+    if (what == "rem") return sig + qr + "    (void)q;\n    return r;\n}\n";
+    if (what == "mod")
+        return sig + qr + "    (void)q;\n    return r != 0 && (r < 0) != (b < 0) ? r + b : r;\n}\n";
+    if (what == "divfloor")
+        return sig + qr + "    return r != 0 && (r < 0) != (b < 0) ? q - 1 : q;\n}\n";
+    if (what == "divceil")
+        return sig + qr + "    return r != 0 && (r < 0) == (b < 0) ? q + 1 : q;\n}\n";
+    fail("no runtime helper for %s", what.c_str());
+}
+
+void c_writer::need_helper(const std::string &name)
+{
+    if (helper_text.count(name)) return;
+    size_t us = name.rfind('_');
+    std::string what = name.substr(strlen("vorl_rt_"), us - strlen("vorl_rt_"));
+    char sign = name[us + 1];
+    int w = atoi(name.c_str() + us + 2);
+    if (what == "rot") {
+        std::string u = int_ctype(w, FALSE), uw = int_ctype(w < 32 ? 32 : w, FALSE);
+        std::string m = std::to_string(w - 1);
+        add_helper(name, "static inline " + u + " " + name + "(" + u + " x, unsigned c)\n{\n" +
+                             "    c &= " + m + "u;\n    return (" + u + ")(((" + uw + ")x << c) | ((" +
+                             uw + ")x >> ((" + std::to_string(w) + "u - c) & " + m + "u)));\n}\n");
+    } else if (sign == 's') {
+        add_helper(name, div_helpers(what, w));
+    } else if (what == "divceil") {
+        std::string u = int_ctype(w, FALSE);
+        add_helper(name, "static inline " + u + " " + name + "(" + u + " a, " + u +
+                             " b)\n{\n    return a / b + (a % b != 0);\n}\n");
+    } else {
+        fail("no runtime helper %s", name.c_str());
+    }
+}
+
+std::string c_string_literal(const std::string &bytes)
+{
+    std::string s = "\"";
+    for (unsigned char c : bytes) {
+        if (c == '\\' || c == '"') {
+            s += '\\';
+            s += (char)c;
+        } else if (c >= 32 && c < 127 && c != '?') {
+            s += (char)c;
+        } else {
+            char b[8];
+            snprintf(b, sizeof b, "\\%03o", c);
+            s += b;
+        }
+    }
+    return s + "\"";
+}
+
+std::string c_writer::assemble()
+{
+    std::string out;
+    out += "/* C program written by vorl-to-c. Pointers are unsigned integers of the\n"
+           " * pointer size, memory is reached through byte copies, integer arithmetic\n"
+           " * wraps explicitly: no compiler flags are needed. */\n";
+    std::string pt = int_ctype(target.size[C_ptr], FALSE);
+    out += "typedef " + pt + " vorl_rt_ptr;\n";
+    out += "typedef char vorl_rt_pointer_size_check[sizeof(void *) == " +
+           std::to_string(target.size[C_ptr] / 8) + " ? 1 : -1];\n";
+    if (counting) {
+        out += "static unsigned long long vorl_rt_count;\n"
+               "extern int vorl_rt_dprintf(int, const char *, ...) __asm__(\"dprintf\");\n"
+               "static void vorl_rt_report(void) __attribute__((destructor));\n"
+               "static void vorl_rt_report(void)\n{\n"
+               "    vorl_rt_dprintf(2, \"dynamic instruction count: %llu\\n\", vorl_rt_count);\n}\n";
+    }
+    for (const std::string &h : helper_order) out += helper_text[h];
+    out += "\n/* Variables. */\n" + var_decls;
+    out += "\n/* Procedures. */\n" + protos;
+    out += bodies;
+    out += "\n/* Initial data of the variables, stored before main runs. */\n"
+           "static void vorl_rt_init(void) __attribute__((constructor));\n"
+           "static void vorl_rt_init(void)\n{\n" + init_code + "}\n";
+    return out;
+}

@@ -1,0 +1,133 @@
+/* c_writer.h: the state and the pieces of the C back end vorl-to-c.
+ *
+ * vorl-to-c turns one VORL file into one C99 translation unit that gcc
+ * compiles for a host with the file's pointer size. The program is written
+ * in sections that are assembled at the end (c_writer::assemble): helper
+ * types and functions made on demand, declarations of the variables,
+ * prototypes of the procedures, the procedure bodies, and a constructor that
+ * stores the initial data of the variables before main runs.
+ *
+ * The representation it relies on (docs/vorl-to-c.md gives the whole list):
+ * a VORL pointer is an unsigned integer of the pointer size (`vorl_rt_ptr`),
+ * so that pointer arithmetic in bytes is integer arithmetic; every load and
+ * store goes through a small helper that copies bytes with
+ * __builtin_memcpy, so the generated code never depends on the aliasing or
+ * alignment rules of C; every array, structure and union is an opaque block
+ * of bytes (`vorl_rt_blob_<bytes>_<align>`) reached through addresses;
+ * integer arithmetic is done in unsigned types, so wraparound is explicit.
+ *
+ * Relies on the VORL library (vorl/vorl.h) for reading the file. All
+ * faults are reported through `fail` (one line, exit status 1), naming the
+ * procedure when there is one.
+ */
+#ifndef VORL_TO_C_C_WRITER_H
+#define VORL_TO_C_C_WRITER_H
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "vorl/vorl.h"
+
+/* What a VORL type is in the generated C. */
+enum c_kind {
+    CK_VOID,   /* void */
+    CK_SINT,   /* signed integer of 8, 16, 32 or 64 bits */
+    CK_UINT,   /* unsigned integer of 8, 16, 32 or 64 bits */
+    CK_FLOAT,  /* float, double or long double */
+    CK_PTR,    /* a pointer: vorl_rt_ptr, an unsigned integer */
+    CK_BLOB,   /* an array, structure or union: a block of bytes */
+    CK_FUNC    /* a procedure type; never the type of a value */
+};
+
+[[noreturn]] void fail(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+/* Names the procedure being translated in every later fault (null: none). */
+void set_fail_context(const char *proc_name);
+
+class c_writer {
+public:
+    explicit c_writer(boolean count);
+
+    /* Translates the whole file set entry: the global and file tables and
+     * every procedure with a body. */
+    void translate(file_set_entry *e);
+    /* The finished C text. */
+    std::string assemble();
+
+    /* ---- types (c_types.cc) ---- */
+    c_kind kind(type_node *t);
+    /* Size in bits of an integer, float or pointer type. */
+    int width(type_node *t);
+    /* The C spelling of the type of a value of type t. */
+    std::string ctype(type_node *t);
+    /* The C spelling of an integer type of that width and signedness. */
+    static std::string int_ctype(int bits, boolean is_signed);
+    /* Alignment of t in bytes, as the target lays it out (at least 1). */
+    int align_of(type_node *t);
+    /* Size of t in bytes; fails for sizes that are not whole bytes. */
+    int bytes_of(type_node *t);
+    /* The name of the load (or store) helper of values of type t. */
+    std::string load_helper(type_node *t);
+    std::string store_helper(type_node *t);
+    /* Marks a runtime helper (division, remainder, ...) as used. */
+    void need_helper(const std::string &name);
+    /* "T (*)(A, B, ...)" for a procedure type, for calls through addresses. */
+    std::string fptr_type(func_type *ft);
+    /* The parameter list "(A, B, ...)" / "(void)" / "()" of a prototype. */
+    std::string proto_params(func_type *ft);
+
+    /* ---- names (c_names.cc) ---- */
+    /* The C name of a symbol (global, file, hoisted static or local). */
+    const std::string &name_of(sym_node *s);
+    void name_global(sym_node *s);
+    std::string unique_file_name(const std::string &base);
+    void name_local(sym_node *s, std::set<std::string> &taken);
+    void forget_locals();
+
+    /* ---- variables and initial data (c_data.cc) ---- */
+    void declare_var(var_sym *v, boolean hoisted);
+    void init_var(var_sym *v, var_def *d);
+
+    /* ---- procedures (c_body.cc) ---- */
+    void translate_proc(proc_sym *p);
+    void declare_proc(proc_sym *p);
+
+    /* A C constant for an immediate read as a value of type t. */
+    std::string constant(const immed &v, type_node *t);
+
+private:
+    friend class body_writer;
+    boolean counting;
+
+    /* Helper types and functions, in the order first needed. */
+    std::vector<std::string> helper_order;
+    std::map<std::string, std::string> helper_text;
+    void add_helper(const std::string &name, const std::string &text);
+
+    /* C names: symbols of file scope live for the whole run; those of the
+     * procedure being translated are forgotten after it (its symbols are
+     * deleted with its body). */
+    std::map<sym_node *, std::string> global_names;
+    std::map<sym_node *, std::string> local_names;
+    std::set<std::string> file_scope_names;
+
+    /* Sections of the output. */
+    std::string var_decls;
+    std::string protos;
+    std::string bodies;
+    std::string init_code;
+
+    /* Procedures defined here: the C prototype made from their parameters. */
+    std::map<proc_sym *, std::string> defined_protos;
+};
+
+/* The number of simple-form instructions the lowering lists for one VORL
+ * instruction (c_count.cc). */
+unsigned simple_count(instruction *i);
+
+/* A C string literal for the bytes (escaped, in quotes). */
+std::string c_string_literal(const std::string &bytes);
+
+#endif /* VORL_TO_C_C_WRITER_H */
