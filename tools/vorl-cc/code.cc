@@ -1,0 +1,269 @@
+/* code.cc: emitting the instructions of a procedure's flat list.
+ *
+ * Every instruction goes into a tree_instr of its own at the end of the
+ * current procedure's body. A value that feeds another instruction stays
+ * "pending" (its destination null) until the user is built with an operand
+ * naming it, which links the two; a value that must survive something that
+ * ends an expression (a store, an assignment, a branch or label) or that is
+ * read twice goes into a temporary variable instead. check_flat_list
+ * verifies the result, so that converting the list to expression trees
+ * never has to promote a value.
+ *
+ * Integer constants that do not fit a signed 32-bit immediate in a type
+ * wider than 32 bits are built from pieces that do: (hi << 32) | lo, or
+ * (((hi << 16) | mid) << 16) | low16 when the low word has its top bit set,
+ * in the constant's own type. (The simple form keeps constants as 32-bit
+ * values; in types of 32 bits or less an unsigned constant keeps its value
+ * as an unsigned immediate, since 32 bits hold it.)
+ *
+ * Relies on translator.h and the procedure state `cur`. Guarantees: the
+ * instructions are linked by the library's source rule; labels come from
+ * the procedure table and never clash with the user's labels, which are
+ * made first.
+ */
+#include "tools/vorl-cc/translator.h"
+
+#include <unordered_map>
+
+#include "clang/Basic/SourceManager.h"
+
+namespace vorl_cc {
+
+instruction *translator::emit(instruction *i)
+{
+    cur.body->append(new tree_instr(i));
+    return i;
+}
+
+static bool is_signed_type(type_node *t)
+{
+    type_node *u = t->unqual();
+    if (u->op() == TYPE_INT || u->op() == TYPE_ENUM) return ((base_type *)u)->is_signed();
+    return false;
+}
+
+static operand ldc(translator &tr, type_node *t, immed v)
+{
+    return tr.emit_value(new in_ldc(t, operand(), v));
+}
+
+operand translator::int_const(type_node *t, int64_t v)
+{
+    int bits = t->size();
+    if (bits < 64 && bits > 0) {
+        /* The value as the type holds it. */
+        uint64_t mask = ((uint64_t)1 << bits) - 1;
+        uint64_t u = (uint64_t)v & mask;
+        if (is_signed_type(t) && (u >> (bits - 1)) != 0)
+            v = (int64_t)(u | ~mask);
+        else
+            v = (int64_t)u;
+    }
+    if (v >= INT32_MIN && v <= INT32_MAX) return ldc(*this, t, immed((int)v));
+    if (bits <= 32) return ldc(*this, t, uint_immed((uint64_t)v));
+
+    /* Wider than 32 bits: from 32-bit pieces, in an integer type of the
+     * same size when t is a pointer. */
+    type_node *it = t->unqual()->op() == TYPE_INT ? t : int_type(bits, false);
+    type_node *count_t = int_type(32, true);
+    int32_t hi = (int32_t)(v >> 32);
+    uint32_t lo = (uint32_t)v;
+    auto shift = [&](operand x, int n) {
+        return emit_value(new in_rrr(io_lsl, it, operand(), x, ldc(*this, count_t, immed(n))));
+    };
+    auto ior = [&](operand x, uint32_t piece) {
+        return emit_value(
+            new in_rrr(io_ior, it, operand(), x, ldc(*this, it, immed((int)piece))));
+    };
+    operand x;
+    if (lo <= (uint32_t)INT32_MAX) {
+        x = ior(shift(ldc(*this, it, immed((int)hi)), 32), lo);
+    } else {
+        x = hi != 0 ? ior(shift(ldc(*this, it, immed((int)hi)), 16), lo >> 16)
+                    : ldc(*this, it, immed((int)(lo >> 16)));
+        x = ior(shift(x, 16), lo & 0xffffu);
+    }
+    if (it != t) x = emit_value(new in_rrr(io_cvt, t, operand(), x));
+    return x;
+}
+
+operand translator::float_const(type_node *t, const llvm::APFloat &f)
+{
+    return ldc(*this, t, float_immed(f, t->size()));
+}
+
+operand translator::zero_of(type_node *t)
+{
+    if (t->unqual()->op() == TYPE_FLOAT) return ldc(*this, t, immed(0.0));
+    return int_const(t, 0);
+}
+
+operand translator::address_of_sym(sym_node *s)
+{
+    type_node *t = s->is_proc() ? (type_node *)((proc_sym *)s)->type() : ((var_sym *)s)->type();
+    return ldc(*this, pointer_to(t), immed(s, 0));
+}
+
+var_sym *translator::new_temp(type_node *t)
+{
+    for (;;) {
+        std::string name = "__t" + std::to_string(cur.temps++);
+        if (!name_taken(name.c_str())) return cur.table->new_var(t->unqual(), name.c_str());
+    }
+}
+
+static bool is_pending(operand v)
+{
+    return v.is_instr() && v.instr()->dst_op().is_null();
+}
+
+operand translator::to_temp(operand v, type_node *t)
+{
+    var_sym *tmp = new_temp(t);
+    assign_var(tmp, v);
+    return operand(tmp);
+}
+
+operand translator::reuse(operand &v, type_node *t)
+{
+    if (v.is_symbol()) return v;
+    if (is_pending(v) && v.instr()->opcode() == io_ldc) {
+        in_ldc *l = (in_ldc *)v.instr();
+        return ldc(*this, l->result_type(), l->value());
+    }
+    v = to_temp(v, t);
+    return v;
+}
+
+operand translator::load(const lvalue &lv)
+{
+    if (lv.kind == lvalue::VAR) return operand(lv.var);
+    type_node *t = value_type(lv.type, clang::SourceLocation());
+    return emit_value(new in_rrr(io_lod, t, operand(), lv.addr));
+}
+
+void translator::store(const lvalue &lv, operand v)
+{
+    if (lv.kind == lvalue::VAR) {
+        assign_var(lv.var, v);
+        return;
+    }
+    emit(new in_rrr(io_str, type_void, operand(), lv.addr, v));
+}
+
+void translator::assign_var(var_sym *x, operand v)
+{
+    if (is_pending(v)) {
+        v.instr()->set_dst(operand(x));
+        return;
+    }
+    if (v.is_symbol() && v.symbol() == x) return;
+    emit(new in_rrr(io_cpy, x->type()->unqual(), operand(x), v));
+}
+
+label_sym *lazy_label::get()
+{
+    if (l == nullptr) l = tr.new_label();
+    return l;
+}
+
+void lazy_label::place()
+{
+    if (l != nullptr) tr.place_label(l);
+}
+
+label_sym *translator::new_label()
+{
+    return cur.table->new_unique_label(nullptr);
+}
+
+void translator::place_label(label_sym *l)
+{
+    emit(new in_lab(l));
+}
+
+void translator::jump(label_sym *l)
+{
+    emit(new in_bj(io_jmp, l));
+}
+
+void translator::cond_branch(const clang::Expr *e, bool when, lazy_label &target)
+{
+    /* A constant condition that never jumps makes no label. */
+    bool value = false;
+    if (!e->HasSideEffects(ctx) && e->EvaluateAsBooleanCondition(value, ctx) && value != when)
+        return;
+    cond_branch(e, when, target.get());
+}
+
+void translator::branch(bool when, operand cond, label_sym *l)
+{
+    emit(new in_bj(when ? io_btrue : io_bfalse, l, cond));
+}
+
+void translator::mark_line(clang::SourceLocation loc)
+{
+    if (loc.isInvalid()) return;
+    clang::PresumedLoc p = sm.getPresumedLoc(sm.getExpansionLoc(loc));
+    if (p.isInvalid()) return;
+    in_rrr *m = new in_rrr(io_mrk, type_void);
+    immed_list *l = new immed_list;
+    l->append(immed((int)p.getLine()));
+    l->append(immed(p.getFilename()));
+    m->append_annote(k_line, l);
+    emit(m);
+}
+
+/* The rule by which a flat list is cut into expressions: a node ends one
+ * unless its value goes to a later instruction. */
+static bool ends_expression(instruction *i)
+{
+    switch (i->opcode()) {
+    case io_str:
+    case io_btrue:
+    case io_bfalse:
+    case io_jmp:
+    case io_ret:
+    case io_lab:
+    case io_mbr:
+    case io_memcpy:
+        return true;
+    default:
+        return !i->dst_op().is_instr();
+    }
+}
+
+void translator::check_flat_list()
+{
+    /* For each value waiting for its user: how many expressions had ended
+     * when it was made. */
+    std::unordered_map<instruction *, unsigned> waiting;
+    unsigned ended = 0;
+    tree_node_list_iter it(cur.body);
+    while (!it.is_empty()) {
+        tree_node *n = it.step();
+        vorl_assert_message(n->is_instr(), ("check_flat_list - %s: structured node",
+                                            cur.psym->name()));
+        instruction *i = ((tree_instr *)n)->instr();
+        for (unsigned k = 0; k < i->num_srcs(); k++) {
+            operand s = i->src_op(k);
+            if (!s.is_instr()) continue;
+            auto w = waiting.find(s.instr());
+            vorl_assert_message(w != waiting.end(),
+                                ("check_flat_list - %s: a value is used before it is made "
+                                 "or used twice", cur.psym->name()));
+            vorl_assert_message(w->second == ended,
+                                ("check_flat_list - %s: a value crosses the end of an "
+                                 "expression", cur.psym->name()));
+            waiting.erase(w);
+        }
+        if (ends_expression(i))
+            ended++;
+        else
+            waiting[i] = ended;
+    }
+    vorl_assert_message(waiting.empty(), ("check_flat_list - %s: a value is never used",
+                                          cur.psym->name()));
+}
+
+}  // namespace vorl_cc

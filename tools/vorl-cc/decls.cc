@@ -1,0 +1,182 @@
+/* decls.cc: the symbols of C declarations.
+ *
+ * Functions become procedure symbols with their function types: those with
+ * internal linkage (static) in the file symbol table, the others in the
+ * global table; declared-only functions such as printf stay external.
+ * Variables of the file scope go to the same two tables; those this file
+ * defines (with or without an initialiser, tentative definitions included)
+ * get a variable definition in the file table, with the alignment clang
+ * gives them. Locals and parameters live in the procedure's own table:
+ * the locals of nested C scopes are hoisted into it, so a name already
+ * visible there (an earlier local, a global, a procedure) makes the new
+ * one "name_1", "name_2", ... Static locals are procedure-table variables
+ * with a definition there. String literals and file-scope compound
+ * literals are unnamed static arrays of the file table ("__str<n>",
+ * "__lit<n>") with their characters or values as initial data.
+ *
+ * Relies on translator.h and on the procedure state `cur` for locals.
+ * Guarantees: one symbol per canonical declaration (redeclarations share
+ * it); equal string literals share one array.
+ */
+#include "tools/vorl-cc/translator.h"
+
+#include "clang/AST/Decl.h"
+#include "clang/AST/Expr.h"
+
+namespace vorl_cc {
+
+/* The declaration whose type is the most complete: the definition when
+ * there is one, else the latest redeclaration (clang merges the types of
+ * redeclarations into the later ones). */
+static const clang::FunctionDecl *typed_decl(const clang::FunctionDecl *fd)
+{
+    if (const clang::FunctionDecl *def = fd->getDefinition()) return def;
+    return fd->getMostRecentDecl();
+}
+
+proc_sym *translator::proc_for(const clang::FunctionDecl *fd)
+{
+    const clang::FunctionDecl *canon = fd->getCanonicalDecl();
+    auto it = syms.find(canon);
+    if (it != syms.end()) return (proc_sym *)it->second;
+    const clang::FunctionDecl *td = typed_decl(fd);
+    func_type *ft = (func_type *)vtype(td->getType(), td->getLocation());
+    global_symtab *tab =
+        fd->getFormalLinkage() == clang::InternalLinkage ? (global_symtab *)file : globals;
+    proc_sym *p = tab->new_proc(ft, src_c, fd->getName().str().c_str());
+    p->set_userdef();
+    syms[canon] = p;
+    return p;
+}
+
+bool translator::name_taken(const char *name)
+{
+    base_symtab *scope = cur.table != nullptr ? (base_symtab *)cur.table : (base_symtab *)file;
+    return scope->lookup_var(name, TRUE) != nullptr ||
+           scope->lookup_sym(name, SYM_PROC, TRUE) != nullptr;
+}
+
+std::string translator::unique_local_name(const std::string &base)
+{
+    if (!name_taken(base.c_str())) return base;
+    for (unsigned n = 1;; n++) {
+        std::string name = base + "_" + std::to_string(n);
+        if (!name_taken(name.c_str())) return name;
+    }
+}
+
+/* The declaration whose type is complete (int a[]; int a[10];). */
+static const clang::VarDecl *typed_var(const clang::VarDecl *vd)
+{
+    if (const clang::VarDecl *def = vd->getDefinition()) return def;
+    if (const clang::VarDecl *def = vd->getActingDefinition()) return def;
+    return vd->getMostRecentDecl();
+}
+
+var_sym *translator::local_var(const clang::VarDecl *vd)
+{
+    if (cur.table == nullptr) refuse(vd, "local variable outside a function");
+    if (vd->getType()->isVariablyModifiedType()) refuse(vd, "variable-length array");
+    std::string name = vd->getName().str();
+    if (name.empty()) name = "__arg";
+    var_sym *v =
+        cur.table->new_var(vtype(vd->getType(), vd->getLocation()), unique_local_name(name).c_str());
+    v->set_userdef();
+    return v;
+}
+
+var_sym *translator::var_for(const clang::VarDecl *vd)
+{
+    const clang::VarDecl *canon = vd->getCanonicalDecl();
+    auto it = syms.find(canon);
+    if (it != syms.end()) return (var_sym *)it->second;
+    if (vd->getTLSKind() != clang::VarDecl::TLS_None) refuse(vd, "thread-local variable");
+
+    var_sym *v;
+    if (vd->isStaticLocal()) {
+        /* A static local: storage of its own, named in the procedure. */
+        v = local_var(vd);
+        syms[canon] = v;
+        cur.table->define_var(v, (int)ctx.toBits(ctx.getDeclAlign(vd)));
+        define_static_data(v, vd);
+        return v;
+    }
+    if (vd->isLocalVarDeclOrParm() && !vd->hasExternalStorage()) {
+        v = local_var(vd);
+        syms[canon] = v;
+        return v;
+    }
+    /* File scope, or a block-scope extern declaration of a global. */
+    const clang::VarDecl *td = typed_var(vd);
+    global_symtab *tab =
+        vd->getFormalLinkage() == clang::InternalLinkage ? (global_symtab *)file : globals;
+    if (vd->getType()->isVariablyModifiedType()) refuse(vd, "variable-length array");
+    v = tab->new_var(vtype(td->getType(), td->getLocation()), vd->getName().str().c_str());
+    v->set_userdef();
+    syms[canon] = v;
+    const clang::VarDecl *def = vd->getDefinition();
+    if (def == nullptr) def = vd->getActingDefinition();
+    if (def != nullptr) file->define_var(v, (int)ctx.toBits(ctx.getDeclAlign(def)));
+    return v;
+}
+
+/* A name of the file scope that no visible variable has yet. */
+static std::string fresh_file_name(file_symtab *file, const char *base, unsigned &counter)
+{
+    for (;;) {
+        std::string name = base + std::to_string(++counter);
+        if (file->lookup_var(name.c_str(), TRUE) == nullptr &&
+            file->lookup_sym(name.c_str(), SYM_PROC, TRUE) == nullptr)
+            return name;
+    }
+}
+
+var_sym *translator::string_var(const clang::StringLiteral *s)
+{
+    std::string key = std::to_string(s->getCharByteWidth()) + ":" +
+                      std::to_string(s->getLength()) + ":" + s->getBytes().str() + ":" +
+                      s->getType().getAsString();
+    auto it = strings.find(key);
+    if (it != strings.end()) return it->second;
+    static unsigned counter = 0;
+    type_node *t = vtype(s->getType(), s->getBeginLoc());
+    var_sym *v = file->new_var(t, fresh_file_name(file, "__str", counter).c_str());
+    var_def *d = file->define_var(v, (int)ctx.getTypeAlign(s->getType()));
+    strings[key] = v;
+
+    const auto *at = ctx.getAsConstantArrayType(s->getType());
+    int width = (int)ctx.getTypeSize(at->getElementType());
+    bool is_signed = at->getElementType()->isSignedIntegerType();
+    std::vector<data_item> items;
+    uint64_t n = at->getSize().getZExtValue();
+    for (uint64_t k = 0; k < n && k < s->getLength(); k++) {
+        uint64_t unit = s->getCodeUnit((size_t)k);
+        int64_t value = (int64_t)unit;
+        if (is_signed && (unit & ((uint64_t)1 << (width - 1))) != 0)
+            value = (int64_t)unit - ((int64_t)1 << width);
+        items.push_back({(int64_t)k * width, width, int_immed(value)});
+    }
+    attach_data(d, items, (int64_t)ctx.getTypeSize(s->getType()));
+    return v;
+}
+
+var_sym *translator::literal_var(const clang::CompoundLiteralExpr *e)
+{
+    auto it = literals.find(e);
+    if (it != literals.end()) return it->second;
+    static unsigned counter = 0;
+    type_node *t = vtype(e->getType(), e->getBeginLoc());
+    var_sym *v = file->new_var(t, fresh_file_name(file, "__lit", counter).c_str());
+    var_def *d = file->define_var(v, (int)ctx.getTypeAlign(e->getType()));
+    literals[e] = v;
+    clang::Expr::EvalResult r;
+    if (!e->getInitializer()->EvaluateAsRValue(r, ctx))
+        refuse(e, "compound literal at file scope that is not constant");
+    std::vector<data_item> items;
+    if (!data_of(r.Val, e->getType(), 0, items, e->getBeginLoc()))
+        refuse(e, "initial value that cannot be written as data");
+    attach_data(d, items, bits_of(e->getType()));
+    return v;
+}
+
+}  // namespace vorl_cc

@@ -1,0 +1,874 @@
+/* exprs.cc: expressions.
+ *
+ * Values are written in the compact form: a variable, whatever its
+ * storage, is a plain variable operand (x = y + 1 is one io_add with
+ * destination x and source y); memory reached through a pointer is an
+ * io_lod or io_str at an address. The address of a variable is an io_ldc of
+ * its symbol; the address of an element or field adds its offset in bytes:
+ * p + i on an int* is p + i * 4, explicitly scaled (io_add of a pointer and
+ * an integer adds bytes). Conversions are io_cvt, made only where the two
+ * types differ; conversions to _Bool compare with zero. Comparisons give
+ * an int: io_seq, io_sne, io_sl, io_sle (operands swapped for > and >=).
+ * Shifts are io_lsl, io_asr (signed) and io_lsr (unsigned); / and % are
+ * io_div and io_rem with C's truncating meaning. Calls are io_cal with the
+ * address of the procedure as an io_ldc (or a pointer value). &&, ||, ?:
+ * and conditions branch; constant subexpressions (sizeof, enumeration
+ * constants, folded arithmetic) are folded by clang and loaded as
+ * constants.
+ *
+ * A variable whose address leaves an expression (&x, an array used as a
+ * pointer) is marked address-taken.
+ *
+ * Relies on translator.h and code.cc's emitters. Guarantees: each value is
+ * used exactly once, and values computed before something that ends an
+ * expression are held in temporaries (hold_if), so the flat list is a
+ * sequence of whole expressions.
+ */
+#include "tools/vorl-cc/translator.h"
+
+#include "clang/AST/RecordLayout.h"
+
+namespace vorl_cc {
+
+static const clang::Expr *strip(const clang::Expr *e)
+{
+    for (;;) {
+        if (const auto *p = llvm::dyn_cast<clang::ParenExpr>(e)) {
+            e = p->getSubExpr();
+        } else if (const auto *c = llvm::dyn_cast<clang::ConstantExpr>(e)) {
+            e = c->getSubExpr();
+        } else if (const auto *g = llvm::dyn_cast<clang::GenericSelectionExpr>(e)) {
+            e = g->getResultExpr();
+        } else if (const auto *ch = llvm::dyn_cast<clang::ChooseExpr>(e)) {
+            e = ch->getChosenSubExpr();
+        } else if (const auto *u = llvm::dyn_cast<clang::UnaryOperator>(e);
+                   u != nullptr && u->getOpcode() == clang::UO_Extension) {
+            e = u->getSubExpr();
+        } else {
+            return e;
+        }
+    }
+}
+
+static bool is_pending(operand v)
+{
+    return v.is_instr() && v.instr()->dst_op().is_null();
+}
+
+bool translator::may_end_expression(const clang::Expr *e)
+{
+    if (e == nullptr) return false;
+    e = strip(e);
+    switch (e->getStmtClass()) {
+    case clang::Stmt::BinaryOperatorClass: {
+        const auto *b = llvm::cast<clang::BinaryOperator>(e);
+        if (b->isAssignmentOp() || b->getOpcode() == clang::BO_Comma ||
+            b->isLogicalOp())
+            return true;
+        break;
+    }
+    case clang::Stmt::CompoundAssignOperatorClass:
+    case clang::Stmt::ConditionalOperatorClass:
+    case clang::Stmt::BinaryConditionalOperatorClass:
+    case clang::Stmt::CompoundLiteralExprClass:
+    case clang::Stmt::StmtExprClass:
+        return true;
+    case clang::Stmt::UnaryOperatorClass:
+        if (llvm::cast<clang::UnaryOperator>(e)->isIncrementDecrementOp()) return true;
+        break;
+    case clang::Stmt::UnaryExprOrTypeTraitExprClass:
+        return false;
+    case clang::Stmt::MemberExprClass: {
+        const auto *m = llvm::cast<clang::MemberExpr>(e);
+        if (!m->isArrow() && !m->getBase()->isGLValue()) return true;
+        break;
+    }
+    default:
+        break;
+    }
+    for (const clang::Stmt *c : e->children())
+        if (const auto *ce = llvm::dyn_cast_or_null<clang::Expr>(c))
+            if (may_end_expression(ce)) return true;
+    return false;
+}
+
+operand translator::hold_if(operand v, const clang::Expr *later, clang::QualType)
+{
+    if (is_pending(v) && may_end_expression(later)) return to_temp(v, v.instr()->result_type());
+    return v;
+}
+
+static bool same_int_kind(type_node *a, type_node *b)
+{
+    a = a->unqual();
+    b = b->unqual();
+    bool ia = a->op() == TYPE_INT || a->op() == TYPE_ENUM;
+    bool ib = b->op() == TYPE_INT || b->op() == TYPE_ENUM;
+    return ia && ib && a->size() == b->size() &&
+           ((base_type *)a)->is_signed() == ((base_type *)b)->is_signed();
+}
+
+operand translator::convert(operand v, clang::QualType from, clang::QualType to,
+                            clang::SourceLocation where)
+{
+    type_node *f = value_type(from, where);
+    type_node *t = value_type(to, where);
+    if (to->isBooleanType() && !from->isBooleanType()) {
+        type_node *int_t = value_type(ctx.IntTy, where);
+        operand ne = emit_value(new in_rrr(io_sne, int_t, operand(), v, zero_of(f)));
+        if (int_t == t) return ne;
+        return emit_value(new in_rrr(io_cvt, t, operand(), ne));
+    }
+    if (f == t || same_int_kind(f, t)) return v;
+    return emit_value(new in_rrr(io_cvt, t, operand(), v));
+}
+
+/* The variable an lvalue expression is part of when its address is taken
+ * (&s.a[2] takes the address of s), marked address-taken. */
+static void mark_address_taken(translator &tr, const clang::Expr *e)
+{
+    for (;;) {
+        e = strip(e);
+        if (const auto *m = llvm::dyn_cast<clang::MemberExpr>(e)) {
+            if (m->isArrow()) return;
+            e = m->getBase();
+        } else if (const auto *a = llvm::dyn_cast<clang::ArraySubscriptExpr>(e)) {
+            const auto *c = llvm::dyn_cast<clang::ImplicitCastExpr>(strip(a->getBase()));
+            if (c == nullptr || c->getCastKind() != clang::CK_ArrayToPointerDecay) return;
+            e = c->getSubExpr();
+        } else if (const auto *d = llvm::dyn_cast<clang::DeclRefExpr>(e)) {
+            if (const auto *vd = llvm::dyn_cast<clang::VarDecl>(d->getDecl()))
+                tr.var_for(vd)->set_addr_taken();
+            return;
+        } else if (const auto *c = llvm::dyn_cast<clang::CastExpr>(e)) {
+            if (c->getCastKind() != clang::CK_NoOp) return;
+            e = c->getSubExpr();
+        } else {
+            return;
+        }
+    }
+}
+
+/* An address value given the pointer type t where it was made here (the
+ * address of a variable or an offset from one); others keep their type. */
+static operand retype_address(operand a, type_node *t)
+{
+    if (is_pending(a) && (a.instr()->opcode() == io_ldc || a.instr()->opcode() == io_add))
+        a.instr()->set_result_type(t);
+    return a;
+}
+
+operand translator::address(const lvalue &lv, bool escapes)
+{
+    if (lv.kind == lvalue::MEM) return lv.addr;
+    if (escapes) lv.var->set_addr_taken();
+    return address_of_sym(lv.var);
+}
+
+/* The address of a function designator (a function name, or *fp). */
+static bool function_address(translator &tr, const clang::Expr *e, operand &out)
+{
+    e = strip(e);
+    if (const auto *d = llvm::dyn_cast<clang::DeclRefExpr>(e)) {
+        if (const auto *fd = llvm::dyn_cast<clang::FunctionDecl>(d->getDecl())) {
+            if (fd->getBuiltinID() != 0 && fd->getName().startswith("__builtin"))
+                tr.refuse(e, "builtin function '" + fd->getName().str() + "'");
+            out = tr.address_of_sym(tr.proc_for(fd));
+            return true;
+        }
+    }
+    return false;
+}
+
+/* p + i (or p - i) for a pointer p of C type pt: i scaled by the element
+ * size, a constant index folded into one constant. */
+static operand pointer_add(translator &tr, operand p, clang::QualType pt,
+                           const clang::Expr *index, bool subtract, clang::QualType result)
+{
+    clang::SourceLocation where = index->getBeginLoc();
+    int64_t bytes = tr.pointee_bytes(pt, where);
+    type_node *diff_t = tr.value_type(tr.ctx.getPointerDiffType(), where);
+    type_node *rt = tr.value_type(result, where);
+    clang::Expr::EvalResult k;
+    operand off;
+    if (!index->HasSideEffects(tr.ctx) && index->EvaluateAsInt(k, tr.ctx)) {
+        int64_t n = k.Val.getInt().getExtValue() * bytes;
+        if (n == 0) return p;
+        off = tr.int_const(diff_t, n);
+    } else {
+        p = tr.hold_if(p, index, pt);
+        operand i = tr.convert(tr.expr(index), index->getType(), tr.ctx.getPointerDiffType(), where);
+        off = bytes == 1 ? i
+                         : tr.emit_value(new in_rrr(io_mul, diff_t, operand(), i,
+                                                    tr.int_const(diff_t, bytes)));
+    }
+    return tr.emit_value(new in_rrr(subtract ? io_sub : io_add, rt, operand(), p, off));
+}
+
+lvalue translator::lval(const clang::Expr *e)
+{
+    e = strip(e);
+    lvalue lv;
+    lv.type = e->getType();
+    switch (e->getStmtClass()) {
+    case clang::Stmt::DeclRefExprClass: {
+        const clang::ValueDecl *d = llvm::cast<clang::DeclRefExpr>(e)->getDecl();
+        if (const auto *vd = llvm::dyn_cast<clang::VarDecl>(d)) {
+            lv.kind = lvalue::VAR;
+            lv.var = var_for(vd);
+            return lv;
+        }
+        operand fa;
+        if (function_address(*this, e, fa)) {
+            lv.kind = lvalue::MEM;
+            lv.addr = fa;
+            return lv;
+        }
+        refuse(e, "reference to '" + d->getName().str() + "'");
+    }
+    case clang::Stmt::UnaryOperatorClass: {
+        const auto *u = llvm::cast<clang::UnaryOperator>(e);
+        if (u->getOpcode() != clang::UO_Deref) break;
+        lv.kind = lvalue::MEM;
+        const clang::Expr *p = strip(u->getSubExpr());
+        const auto *c = llvm::dyn_cast<clang::ImplicitCastExpr>(p);
+        if (c != nullptr && c->getCastKind() == clang::CK_ArrayToPointerDecay)
+            lv.addr = address(lval(c->getSubExpr()), false);
+        else
+            lv.addr = expr(p);
+        return lv;
+    }
+    case clang::Stmt::ArraySubscriptExprClass: {
+        const auto *a = llvm::cast<clang::ArraySubscriptExpr>(e);
+        const clang::Expr *base = strip(a->getBase());
+        const auto *c = llvm::dyn_cast<clang::ImplicitCastExpr>(base);
+        operand p;
+        if (c != nullptr && c->getCastKind() == clang::CK_ArrayToPointerDecay)
+            p = address(lval(c->getSubExpr()), false);
+        else
+            p = expr(base);
+        clang::QualType pt = base->getType();
+        lv.kind = lvalue::MEM;
+        lv.addr = pointer_add(*this, p, pt, a->getIdx(), false, ctx.getPointerType(e->getType()));
+        lv.addr = retype_address(lv.addr, pointer_to(vtype(e->getType(), e->getBeginLoc())));
+        return lv;
+    }
+    case clang::Stmt::MemberExprClass: {
+        const auto *m = llvm::cast<clang::MemberExpr>(e);
+        const auto *f = llvm::dyn_cast<clang::FieldDecl>(m->getMemberDecl());
+        if (f == nullptr) refuse(e, "member that is not a field");
+        if (f->isBitField()) refuse(e, "bit-field");
+        operand base;
+        if (m->isArrow()) {
+            base = expr(m->getBase());
+        } else if (m->getBase()->isGLValue()) {
+            base = address(lval(m->getBase()), false);
+        } else {
+            /* A member of a structure value (f().x): the value in a
+             * temporary first. */
+            type_node *st = value_type(m->getBase()->getType(), e->getBeginLoc());
+            lvalue tmp;
+            tmp.kind = lvalue::VAR;
+            tmp.var = new_temp(st);
+            tmp.type = m->getBase()->getType();
+            assign_var(tmp.var, expr(m->getBase()));
+            base = address(tmp, false);
+        }
+        int64_t bytes = (int64_t)ctx.getFieldOffset(f) / (int64_t)ctx.getCharWidth();
+        type_node *pt = pointer_to(vtype(e->getType(), e->getBeginLoc()));
+        lv.kind = lvalue::MEM;
+        if (bytes == 0) {
+            lv.addr = retype_address(base, pt);
+        } else {
+            type_node *diff_t = value_type(ctx.getPointerDiffType(), e->getBeginLoc());
+            lv.addr = emit_value(new in_rrr(io_add, pt, operand(), base, int_const(diff_t, bytes)));
+        }
+        return lv;
+    }
+    case clang::Stmt::StringLiteralClass:
+        lv.kind = lvalue::VAR;
+        lv.var = string_var(llvm::cast<clang::StringLiteral>(e));
+        return lv;
+    case clang::Stmt::PredefinedExprClass:
+        lv.kind = lvalue::VAR;
+        lv.var = string_var(llvm::cast<clang::PredefinedExpr>(e)->getFunctionName());
+        return lv;
+    case clang::Stmt::CompoundLiteralExprClass: {
+        const auto *cl = llvm::cast<clang::CompoundLiteralExpr>(e);
+        lv.kind = lvalue::VAR;
+        if (cl->isFileScope() || cur.table == nullptr) {
+            lv.var = literal_var(cl);
+            return lv;
+        }
+        if (cl->getType()->isVariablyModifiedType()) refuse(e, "variable-length array");
+        lv.var = new_temp(vtype(cl->getType(), e->getBeginLoc()));
+        init_object(lv, cl->getInitializer());
+        return lv;
+    }
+    case clang::Stmt::ImplicitCastExprClass:
+    case clang::Stmt::CStyleCastExprClass: {
+        const auto *c = llvm::cast<clang::CastExpr>(e);
+        if (c->getCastKind() == clang::CK_NoOp || c->getCastKind() == clang::CK_LValueBitCast) {
+            lvalue inner = lval(c->getSubExpr());
+            inner.type = e->getType();
+            return inner;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    refuse(e, std::string("lvalue '") + e->getStmtClassName() + "'");
+}
+
+static if_ops binary_opcode(clang::BinaryOperatorKind op, bool is_signed)
+{
+    switch (op) {
+    case clang::BO_Add:
+    case clang::BO_AddAssign:
+        return io_add;
+    case clang::BO_Sub:
+    case clang::BO_SubAssign:
+        return io_sub;
+    case clang::BO_Mul:
+    case clang::BO_MulAssign:
+        return io_mul;
+    case clang::BO_Div:
+    case clang::BO_DivAssign:
+        return io_div;
+    case clang::BO_Rem:
+    case clang::BO_RemAssign:
+        return io_rem;
+    case clang::BO_Shl:
+    case clang::BO_ShlAssign:
+        return io_lsl;
+    case clang::BO_Shr:
+    case clang::BO_ShrAssign:
+        return is_signed ? io_asr : io_lsr;
+    case clang::BO_And:
+    case clang::BO_AndAssign:
+        return io_and;
+    case clang::BO_Or:
+    case clang::BO_OrAssign:
+        return io_ior;
+    case clang::BO_Xor:
+    case clang::BO_XorAssign:
+        return io_xor;
+    default:
+        return io_nop;
+    }
+}
+
+/* l op r in the computation type ct, for integers and floats. */
+static operand arith(translator &tr, clang::BinaryOperatorKind op, operand l, operand r,
+                     clang::QualType ct, clang::QualType lhs_type, clang::SourceLocation where)
+{
+    bool is_signed = lhs_type->isSignedIntegerOrEnumerationType();
+    if_ops o = binary_opcode(op, is_signed);
+    vorl_assert_message(o != io_nop, ("arith - not an arithmetic operator"));
+    return tr.emit_value(new in_rrr(o, tr.value_type(ct, where), operand(), l, r));
+}
+
+/* Comparisons give an int. */
+static operand compare(translator &tr, clang::BinaryOperatorKind op, operand l, operand r,
+                       clang::QualType result, clang::SourceLocation where)
+{
+    type_node *t = tr.value_type(result, where);
+    switch (op) {
+    case clang::BO_LT:
+        return tr.emit_value(new in_rrr(io_sl, t, operand(), l, r));
+    case clang::BO_GT:
+        return tr.emit_value(new in_rrr(io_sl, t, operand(), r, l));
+    case clang::BO_LE:
+        return tr.emit_value(new in_rrr(io_sle, t, operand(), l, r));
+    case clang::BO_GE:
+        return tr.emit_value(new in_rrr(io_sle, t, operand(), r, l));
+    case clang::BO_EQ:
+        return tr.emit_value(new in_rrr(io_seq, t, operand(), l, r));
+    case clang::BO_NE:
+        return tr.emit_value(new in_rrr(io_sne, t, operand(), l, r));
+    default:
+        vorl_fail_message(("compare - not a comparison"));
+        return operand();
+    }
+}
+
+/* Is the left operand of an assignment a named variable? Then the value
+ * goes straight into it. */
+static const clang::VarDecl *assigned_var(const clang::Expr *e)
+{
+    e = strip(e);
+    while (const auto *c = llvm::dyn_cast<clang::CastExpr>(e)) {
+        if (c->getCastKind() != clang::CK_NoOp) return nullptr;
+        e = strip(c->getSubExpr());
+    }
+    if (const auto *d = llvm::dyn_cast<clang::DeclRefExpr>(e))
+        return llvm::dyn_cast<clang::VarDecl>(d->getDecl());
+    return nullptr;
+}
+
+/* A second address for the store of a read-modify-write: planned before
+ * the load so that no value is left waiting across a temporary. */
+struct address_plan {
+    operand first;  /* for the load */
+    bool again_ldc = false;
+    in_ldc *model = nullptr;
+};
+
+static operand second_address(translator &tr, const address_plan &p)
+{
+    if (p.again_ldc)
+        return tr.emit_value(new in_ldc(p.model->result_type(), operand(), p.model->value()));
+    return p.first;
+}
+
+static address_plan plan_address(translator &tr, operand a)
+{
+    address_plan p;
+    if (a.is_symbol()) {
+        p.first = a;
+    } else if (is_pending(a) && a.instr()->opcode() == io_ldc) {
+        p.first = a;
+        p.again_ldc = true;
+        p.model = (in_ldc *)a.instr();
+    } else {
+        p.first = tr.to_temp(a, a.instr()->result_type());
+    }
+    return p;
+}
+
+static operand one_of(translator &tr, clang::QualType t, clang::SourceLocation where)
+{
+    type_node *vt = tr.value_type(t, where);
+    if (t->isRealFloatingType()) return tr.float_const(vt, llvm::APFloat(tr.ctx.getFloatTypeSemantics(t), 1));
+    return tr.int_const(vt, 1);
+}
+
+/* ++ and --. */
+static operand inc_dec(translator &tr, const clang::UnaryOperator *u, bool want)
+{
+    const clang::Expr *sub = u->getSubExpr();
+    clang::QualType t = sub->getType();
+    clang::SourceLocation where = u->getBeginLoc();
+    type_node *vt = tr.value_type(t, where);
+    bool inc = u->isIncrementOp();
+    bool post = u->isPostfix();
+    if (t->isAnyComplexType()) tr.refuse(u, "complex number");
+
+    /* The new value from the old one. */
+    auto next = [&](operand old) -> operand {
+        if (t->isBooleanType()) {
+            if (inc) return tr.int_const(vt, 1);
+            return tr.convert(tr.emit_value(new in_rrr(io_seq, tr.value_type(tr.ctx.IntTy, where),
+                                                       operand(), old, tr.zero_of(vt))),
+                              tr.ctx.IntTy, t, where);
+        }
+        if (t->isPointerType()) {
+            int64_t bytes = tr.pointee_bytes(t, where);
+            type_node *diff_t = tr.value_type(tr.ctx.getPointerDiffType(), where);
+            return tr.emit_value(new in_rrr(inc ? io_add : io_sub, vt, operand(), old,
+                                            tr.int_const(diff_t, bytes)));
+        }
+        return tr.emit_value(new in_rrr(inc ? io_add : io_sub, vt, operand(), old,
+                                        one_of(tr, t, where)));
+    };
+
+    lvalue lv = tr.lval(sub);
+    if (lv.kind == lvalue::VAR) {
+        operand x(lv.var);
+        operand old;
+        if (post && want) old = tr.to_temp(x, vt);
+        tr.assign_var(lv.var, next(post && want ? old : x));
+        return post ? old : x;
+    }
+    address_plan p = plan_address(tr, lv.addr);
+    operand old = tr.emit_value(new in_rrr(io_lod, vt, operand(), p.first));
+    if (post && want) old = tr.to_temp(old, vt);
+    operand nv = next(old);
+    if (!post && want) nv = tr.to_temp(nv, vt);
+    tr.emit(new in_rrr(io_str, type_void, operand(), second_address(tr, p), nv));
+    return post ? old : nv;
+}
+
+/* a op= b. */
+static operand compound_assign(translator &tr, const clang::CompoundAssignOperator *ca, bool want)
+{
+    clang::SourceLocation where = ca->getBeginLoc();
+    const clang::Expr *lhs = ca->getLHS(), *rhs = ca->getRHS();
+    clang::QualType lt = lhs->getType();
+    clang::QualType clt = ca->getComputationLHSType();
+    clang::QualType crt = ca->getComputationResultType();
+    type_node *vt = tr.value_type(lt, where);
+    clang::BinaryOperatorKind op = ca->getOpcode();
+
+    auto combine = [&](operand old, bool held) -> operand {
+        if (lt->isPointerType()) {
+            if (!held) old = tr.hold_if(old, rhs, lt);
+            return pointer_add(tr, old, lt, rhs, op == clang::BO_SubAssign, lt);
+        }
+        if (!held) old = tr.hold_if(old, rhs, lt);
+        operand r = tr.expr(rhs);
+        operand a = tr.convert(old, lt, clt, where);
+        operand res = arith(tr, op, a, r, crt, clt, where);
+        return tr.convert(res, crt, lt, where);
+    };
+
+    lvalue lv = tr.lval(lhs);
+    if (lv.kind == lvalue::VAR) {
+        operand x(lv.var);
+        tr.assign_var(lv.var, combine(x, true));
+        return x;
+    }
+    address_plan p = plan_address(tr, lv.addr);
+    operand old = tr.emit_value(new in_rrr(io_lod, vt, operand(), p.first));
+    operand res = combine(old, false);
+    if (want) res = tr.to_temp(res, vt);
+    tr.emit(new in_rrr(io_str, type_void, operand(), second_address(tr, p), res));
+    return res;
+}
+
+static operand assign(translator &tr, const clang::BinaryOperator *b, bool want)
+{
+    const clang::Expr *lhs = b->getLHS(), *rhs = b->getRHS();
+    if (const clang::VarDecl *vd = assigned_var(lhs)) {
+        var_sym *x = tr.var_for(vd);
+        tr.assign_var(x, tr.expr(rhs));
+        return operand(x);
+    }
+    type_node *vt = tr.value_type(lhs->getType(), b->getBeginLoc());
+    operand v = tr.expr(rhs);
+    if (want)
+        v = tr.to_temp(v, vt);
+    else
+        v = tr.hold_if(v, lhs, lhs->getType());
+    lvalue lv = tr.lval(lhs);
+    tr.store(lv, v);
+    return want ? v : operand();
+}
+
+/* The value of a condition held as 0 or 1 (&&, ||). */
+static operand logical_value(translator &tr, const clang::BinaryOperator *b)
+{
+    type_node *t = tr.value_type(b->getType(), b->getBeginLoc());
+    bool is_and = b->getOpcode() == clang::BO_LAnd;
+    var_sym *v = tr.new_temp(t);
+    tr.assign_var(v, tr.int_const(t, is_and ? 0 : 1));
+    lazy_label end(tr);
+    tr.cond_branch(b, !is_and, end);
+    tr.assign_var(v, tr.int_const(t, is_and ? 1 : 0));
+    end.place();
+    return operand(v);
+}
+
+static operand call(translator &tr, const clang::CallExpr *c, bool want)
+{
+    (void)want;
+    const clang::Expr *callee = strip(c->getCallee());
+    operand addr;
+    const auto *decay = llvm::dyn_cast<clang::ImplicitCastExpr>(callee);
+    if (decay == nullptr || decay->getCastKind() != clang::CK_FunctionToPointerDecay ||
+        !function_address(tr, decay->getSubExpr(), addr)) {
+        if (c->getBuiltinCallee() != 0) tr.refuse(c, "builtin function call");
+        addr = tr.expr(callee);
+    }
+    unsigned n = c->getNumArgs();
+    /* Which arguments are followed by one that can end an expression. */
+    std::vector<bool> later(n + 1, false);
+    for (unsigned k = n; k-- > 0;) later[k] = later[k + 1] || tr.may_end_expression(c->getArg(k));
+    if (later[0] && is_pending(addr)) addr = tr.to_temp(addr, addr.instr()->result_type());
+    std::vector<operand> args(n);
+    for (unsigned k = 0; k < n; k++) {
+        args[k] = tr.expr(c->getArg(k));
+        if (later[k + 1] && is_pending(args[k]))
+            args[k] = tr.to_temp(args[k], args[k].instr()->result_type());
+    }
+    type_node *rt = c->getType()->isVoidType() ? type_void : tr.value_type(c->getType(), c->getBeginLoc());
+    in_cal *ins = new in_cal(rt, operand(), addr, n);
+    for (unsigned k = 0; k < n; k++) ins->set_argument(k, args[k]);
+    tr.emit(ins);
+    if (c->getType()->isVoidType()) return operand();
+    return operand(ins);
+}
+
+static operand conditional(translator &tr, const clang::ConditionalOperator *c, bool want)
+{
+    lazy_label otherwise(tr), end(tr);
+    if (!want || c->getType()->isVoidType()) {
+        tr.cond_branch(c->getCond(), false, otherwise);
+        tr.discard(c->getTrueExpr());
+        tr.jump(end.get());
+        otherwise.place();
+        tr.discard(c->getFalseExpr());
+        end.place();
+        return operand();
+    }
+    var_sym *v = tr.new_temp(tr.value_type(c->getType(), c->getBeginLoc()));
+    tr.cond_branch(c->getCond(), false, otherwise);
+    tr.assign_var(v, tr.expr(c->getTrueExpr()));
+    tr.jump(end.get());
+    otherwise.place();
+    tr.assign_var(v, tr.expr(c->getFalseExpr()));
+    end.place();
+    return operand(v);
+}
+
+static operand cast(translator &tr, const clang::CastExpr *c, bool want)
+{
+    const clang::Expr *sub = c->getSubExpr();
+    clang::SourceLocation where = c->getBeginLoc();
+    switch (c->getCastKind()) {
+    case clang::CK_LValueToRValue: {
+        lvalue lv = tr.lval(sub);
+        if (!want && !sub->getType().isVolatileQualified()) return operand();
+        return tr.load(lv);
+    }
+    case clang::CK_ArrayToPointerDecay: {
+        mark_address_taken(tr, sub);
+        operand a = tr.address(tr.lval(sub), false);
+        return retype_address(a, tr.value_type(c->getType(), where));
+    }
+    case clang::CK_FunctionToPointerDecay: {
+        operand a;
+        if (function_address(tr, sub, a)) return a;
+        return tr.address(tr.lval(sub), false);
+    }
+    case clang::CK_NoOp:
+        return tr.expr(sub, want);
+    case clang::CK_ToVoid:
+        tr.discard(sub);
+        return operand();
+    case clang::CK_NullToPointer:
+        tr.discard(sub);
+        return tr.zero_of(tr.value_type(c->getType(), where));
+    case clang::CK_BitCast:
+    case clang::CK_IntegralCast:
+    case clang::CK_IntegralToFloating:
+    case clang::CK_FloatingToIntegral:
+    case clang::CK_FloatingCast:
+    case clang::CK_IntegralToPointer:
+    case clang::CK_PointerToIntegral:
+    case clang::CK_IntegralToBoolean:
+    case clang::CK_FloatingToBoolean:
+    case clang::CK_PointerToBoolean: {
+        operand v = tr.expr(sub);
+        if (!want) return v;
+        return tr.convert(v, sub->getType(), c->getType(), where);
+    }
+    case clang::CK_BuiltinFnToFnPtr:
+        tr.refuse(c, "builtin function");
+    case clang::CK_ToUnion:
+        tr.refuse(c, "cast to a union");
+    default:
+        break;
+    }
+    if (c->getType()->isAnyComplexType() || sub->getType()->isAnyComplexType())
+        tr.refuse(c, "complex number");
+    tr.refuse(c, std::string("conversion '") + c->getCastKindName() + "'");
+}
+
+operand translator::expr(const clang::Expr *e, bool want)
+{
+    e = strip(e);
+    clang::SourceLocation where = e->getBeginLoc();
+    clang::QualType t = e->getType();
+    if (t->isAnyComplexType()) refuse(e, "complex number");
+    if (!e->isGLValue() && !e->HasSideEffects(ctx)) {
+        if (!want) return operand();
+        /* Constants, folded by clang. */
+        if (t->isIntegerType() || t->isPointerType() || t->isRealFloatingType()) {
+            clang::Expr::EvalResult r;
+            if (e->EvaluateAsRValue(r, ctx) && !r.HasSideEffects) {
+                const clang::APValue &v = r.Val;
+                if (v.isInt()) {
+                    const llvm::APSInt &i = v.getInt();
+                    return int_const(value_type(t, where),
+                                     i.isUnsigned() ? (int64_t)i.getZExtValue() : i.getSExtValue());
+                }
+                if (v.isFloat()) return float_const(value_type(t, where), v.getFloat());
+                if (v.isLValue() && !v.getLValueBase() && t->isPointerType())
+                    return int_const(value_type(t, where), v.getLValueOffset().getQuantity());
+            }
+        }
+    }
+    if (e->isGLValue()) {
+        /* An object read as a value (or discarded). */
+        lvalue lv = lval(e);
+        if (!want && !t.isVolatileQualified()) return operand();
+        return load(lv);
+    }
+
+    switch (e->getStmtClass()) {
+    case clang::Stmt::ImplicitCastExprClass:
+    case clang::Stmt::CStyleCastExprClass:
+        return cast(*this, llvm::cast<clang::CastExpr>(e), want);
+    case clang::Stmt::IntegerLiteralClass: {
+        const llvm::APInt &v = llvm::cast<clang::IntegerLiteral>(e)->getValue();
+        return int_const(value_type(t, where),
+                         t->isUnsignedIntegerType() ? (int64_t)v.getZExtValue() : v.getSExtValue());
+    }
+    case clang::Stmt::CharacterLiteralClass:
+        return int_const(value_type(t, where), llvm::cast<clang::CharacterLiteral>(e)->getValue());
+    case clang::Stmt::FloatingLiteralClass:
+        return float_const(value_type(t, where), llvm::cast<clang::FloatingLiteral>(e)->getValue());
+    case clang::Stmt::UnaryOperatorClass: {
+        const auto *u = llvm::cast<clang::UnaryOperator>(e);
+        const clang::Expr *sub = u->getSubExpr();
+        switch (u->getOpcode()) {
+        case clang::UO_PreInc:
+        case clang::UO_PreDec:
+        case clang::UO_PostInc:
+        case clang::UO_PostDec:
+            return inc_dec(*this, u, want);
+        case clang::UO_AddrOf: {
+            operand a;
+            if (function_address(*this, sub, a)) return a;
+            mark_address_taken(*this, sub);
+            return retype_address(address(lval(sub), false), value_type(t, where));
+        }
+        case clang::UO_Plus:
+            return expr(sub, want);
+        case clang::UO_Minus:
+            return emit_value(new in_rrr(io_neg, value_type(t, where), operand(), expr(sub)));
+        case clang::UO_Not:
+            return emit_value(new in_rrr(io_not, value_type(t, where), operand(), expr(sub)));
+        case clang::UO_LNot: {
+            operand v = expr(sub);
+            return emit_value(new in_rrr(io_seq, value_type(t, where), operand(), v,
+                                         zero_of(value_type(sub->getType(), where))));
+        }
+        case clang::UO_Real:
+        case clang::UO_Imag:
+            refuse(e, "complex number");
+        default:
+            break;
+        }
+        break;
+    }
+    case clang::Stmt::BinaryOperatorClass: {
+        const auto *b = llvm::cast<clang::BinaryOperator>(e);
+        clang::BinaryOperatorKind op = b->getOpcode();
+        const clang::Expr *l = b->getLHS(), *r = b->getRHS();
+        if (op == clang::BO_Assign) return assign(*this, b, want);
+        if (op == clang::BO_Comma) {
+            discard(l);
+            return expr(r, want);
+        }
+        if (op == clang::BO_LAnd || op == clang::BO_LOr) {
+            if (!want) {
+                lazy_label end(*this);
+                cond_branch(l, op == clang::BO_LOr, end);
+                discard(r);
+                end.place();
+                return operand();
+            }
+            return logical_value(*this, b);
+        }
+        clang::QualType lt = l->getType(), rt = r->getType();
+        if ((op == clang::BO_Add || op == clang::BO_Sub) && lt->isPointerType() &&
+            rt->isIntegerType())
+            return pointer_add(*this, expr(l), lt, r, op == clang::BO_Sub, t);
+        if (op == clang::BO_Add && rt->isPointerType() && lt->isIntegerType())
+            return pointer_add(*this, expr(r), rt, l, false, t);
+        operand lv = hold_if(expr(l), r, lt);
+        operand rv = expr(r);
+        if (op == clang::BO_Sub && lt->isPointerType()) {
+            /* The difference of two pointers, in elements. */
+            int64_t bytes = pointee_bytes(lt, where);
+            type_node *dt = value_type(t, where);
+            operand d = emit_value(new in_rrr(io_sub, dt, operand(), lv, rv));
+            if (bytes == 1) return d;
+            return emit_value(new in_rrr(io_div, dt, operand(), d, int_const(dt, bytes)));
+        }
+        if (b->isComparisonOp()) return compare(*this, op, lv, rv, t, where);
+        return arith(*this, op, lv, rv, t, lt, where);
+    }
+    case clang::Stmt::CompoundAssignOperatorClass:
+        return compound_assign(*this, llvm::cast<clang::CompoundAssignOperator>(e), want);
+    case clang::Stmt::ConditionalOperatorClass:
+        return conditional(*this, llvm::cast<clang::ConditionalOperator>(e), want);
+    case clang::Stmt::CallExprClass:
+        return call(*this, llvm::cast<clang::CallExpr>(e), want);
+    case clang::Stmt::InitListExprClass: {
+        const auto *il = llvm::cast<clang::InitListExpr>(e);
+        if (il->getNumInits() == 1 && !t->isArrayType() && !t->isRecordType())
+            return expr(il->getInit(0), want);
+        break;
+    }
+    case clang::Stmt::ImplicitValueInitExprClass:
+        if (t->isScalarType()) return zero_of(value_type(t, where));
+        break;
+    case clang::Stmt::MemberExprClass: {
+        /* A member of a structure value. */
+        lvalue lv = lval(e);
+        return load(lv);
+    }
+    case clang::Stmt::StmtExprClass:
+        refuse(e, "statement expression");
+    case clang::Stmt::AddrLabelExprClass:
+        refuse(e, "address of a label");
+    case clang::Stmt::VAArgExprClass:
+        refuse(e, "va_arg");
+    case clang::Stmt::BinaryConditionalOperatorClass:
+        refuse(e, "conditional with an omitted operand");
+    case clang::Stmt::ImaginaryLiteralClass:
+        refuse(e, "complex number");
+    case clang::Stmt::UnaryExprOrTypeTraitExprClass:
+    case clang::Stmt::OffsetOfExprClass:
+        refuse(e, "sizeof of a variable-length array");
+    case clang::Stmt::AtomicExprClass:
+        refuse(e, "atomic operation");
+    default:
+        break;
+    }
+    refuse(e, std::string("expression '") + e->getStmtClassName() + "'");
+}
+
+void translator::cond_branch(const clang::Expr *e, bool when, label_sym *target)
+{
+    e = strip(e);
+    bool value = false;
+    if (!e->HasSideEffects(ctx) && e->EvaluateAsBooleanCondition(value, ctx)) {
+        if (value == when) jump(target);
+        return;
+    }
+    if (const auto *u = llvm::dyn_cast<clang::UnaryOperator>(e)) {
+        if (u->getOpcode() == clang::UO_LNot) {
+            cond_branch(u->getSubExpr(), !when, target);
+            return;
+        }
+    }
+    if (const auto *b = llvm::dyn_cast<clang::BinaryOperator>(e)) {
+        clang::BinaryOperatorKind op = b->getOpcode();
+        if (op == clang::BO_LAnd || op == clang::BO_LOr) {
+            /* a && b jumps when false if either is false; a || b jumps when
+             * true if either is true; the other two cases skip over the
+             * second test. */
+            bool decisive = op == clang::BO_LOr;
+            if (when == decisive) {
+                cond_branch(b->getLHS(), when, target);
+                cond_branch(b->getRHS(), when, target);
+            } else {
+                lazy_label skip(*this);
+                cond_branch(b->getLHS(), decisive, skip);
+                cond_branch(b->getRHS(), when, target);
+                skip.place();
+            }
+            return;
+        }
+        if (op == clang::BO_Comma) {
+            discard(b->getLHS());
+            cond_branch(b->getRHS(), when, target);
+            return;
+        }
+    }
+    operand v = expr(e);
+    clang::QualType t = e->getType();
+    if (!t->isIntegerType()) {
+        type_node *vt = value_type(t, e->getBeginLoc());
+        v = emit_value(new in_rrr(io_sne, value_type(ctx.IntTy, e->getBeginLoc()), operand(), v,
+                                  zero_of(vt)));
+    }
+    branch(when, v, target);
+}
+
+}  // namespace vorl_cc

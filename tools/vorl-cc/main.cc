@@ -1,0 +1,238 @@
+/* main.cc: the driver of vorl-cc, the C front end.
+ *
+ *   vorl-cc [options] file.c [-o file.vorl]
+ *
+ * Reads the options, runs clang over the file (preprocessing, parsing and
+ * semantic analysis, with clang's own diagnostics on standard error) and,
+ * when clang accepts the file, hands the syntax tree to the translator,
+ * which builds the VORL program and writes it through the file set.
+ *
+ * Relies on clang's tooling layer to turn the options into a compiler
+ * invocation (so that the system headers are found as a C compiler finds
+ * them, from clang's resource directory) and on the library being started
+ * with init_vorl. Guarantees: exit status 0 only with a complete output
+ * file; every failure (bad option, clang error, unsupported construct,
+ * library error, crash) exits non-zero and leaves no output file behind.
+ */
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "clang/AST/ASTConsumer.h"
+#include "clang/Basic/FileManager.h"
+#include "clang/Frontend/CompilerInstance.h"
+#include "clang/Frontend/FrontendAction.h"
+#include "clang/Tooling/Tooling.h"
+
+#include "tools/vorl-cc/translator.h"
+#include "vorl/vorl.h"
+
+namespace {
+
+const char *prog = "vorl-cc";
+
+/* The output file being written, removed again unless it was finished. A
+ * fixed buffer, so that the signal handler needs nothing but unlink. */
+char output_path[4096];
+volatile sig_atomic_t output_started = 0;
+volatile sig_atomic_t output_finished = 0;
+
+void remove_unfinished_output()
+{
+    if (output_started && !output_finished) unlink(output_path);
+}
+
+extern "C" void on_fatal_signal(int sig)
+{
+    remove_unfinished_output();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void usage(FILE *fp)
+{
+    fprintf(fp, "usage: %s [options] file.c [-o file.vorl]\n", prog);
+}
+
+void help()
+{
+    usage(stdout);
+    printf("Compile a C file into a VORL program.\n"
+           "  -o file.vorl   the output file (default: the input's name with .vorl)\n"
+           "  -I dir         add a directory to the include search path\n"
+           "  -D name[=val]  define a macro\n"
+           "  -U name        undefine a macro\n"
+           "  -std=std       the C language standard (c99, gnu99, c11, ...)\n"
+           "  -m32           compile for the 32-bit x86 target (ILP32)\n"
+           "  --help         show this text\n"
+           "  --version      show the version\n"
+           "The library options (-no-warn, -err-context, ...) are accepted too.\n");
+}
+
+[[noreturn]] void fail(const std::string &msg)
+{
+    fprintf(stderr, "%s: error: %s\n", prog, msg.c_str());
+    exit(1);
+}
+
+[[noreturn]] void fail_usage(const std::string &msg)
+{
+    fprintf(stderr, "%s: error: %s\n", prog, msg.c_str());
+    usage(stderr);
+    exit(1);
+}
+
+struct options {
+    std::string input;
+    std::string output;
+    std::vector<std::string> clang_args;  /* -I, -D, -U, -std=, -m32 */
+};
+
+/* An option with an argument, attached (-Idir) or separate (-I dir). */
+bool take_arg(int argc, char **argv, int &i, const char *opt, std::string &val)
+{
+    size_t n = strlen(opt);
+    if (strncmp(argv[i], opt, n) != 0) return false;
+    if (argv[i][n] != '\0') {
+        val = argv[i] + n;
+        return true;
+    }
+    if (i + 1 >= argc) fail_usage(std::string("missing argument to '") + opt + "'");
+    val = argv[++i];
+    return true;
+}
+
+options parse_options(int argc, char **argv)
+{
+    options o;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i], val;
+        if (a == "--help" || a == "-h") {
+            help();
+            exit(0);
+        } else if (a == "--version") {
+            printf("%s %s\n", prog, prog_ver_string);
+            exit(0);
+        } else if (a == "-o") {
+            if (i + 1 >= argc) fail_usage("missing argument to '-o'");
+            if (!o.output.empty()) fail_usage("more than one output file");
+            o.output = argv[++i];
+        } else if (take_arg(argc, argv, i, "-I", val)) {
+            o.clang_args.push_back("-I" + val);
+        } else if (take_arg(argc, argv, i, "-D", val)) {
+            o.clang_args.push_back("-D" + val);
+        } else if (take_arg(argc, argv, i, "-U", val)) {
+            o.clang_args.push_back("-U" + val);
+        } else if (a.compare(0, 5, "-std=") == 0) {
+            o.clang_args.push_back(a);
+        } else if (a == "-m32") {
+            o.clang_args.push_back("-m32");
+        } else if (a.size() > 1 && a[0] == '-') {
+            fail_usage("unknown option '" + a + "'");
+        } else {
+            if (!o.input.empty()) fail_usage("more than one input file");
+            o.input = a;
+        }
+    }
+    if (o.input.empty()) fail_usage("no input file");
+    if (o.output.empty()) {
+        std::string base = o.input;
+        size_t slash = base.rfind('/');
+        size_t dot = base.rfind('.');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+            base.erase(dot);
+        o.output = base + ".vorl";
+    }
+    if (o.output == o.input) fail("the output file would overwrite the input");
+    return o;
+}
+
+/* Runs the translator once clang has built the syntax tree of the unit;
+ * nothing is written when clang reported an error. */
+class cc_consumer : public clang::ASTConsumer {
+public:
+    cc_consumer(clang::CompilerInstance &ci, const options &o) : ci(ci), opts(o) {}
+
+    void HandleTranslationUnit(clang::ASTContext &ctx) override
+    {
+        if (ci.getDiagnostics().hasErrorOccurred()) return;
+        if (opts.output.size() >= sizeof output_path) fail("output file name too long");
+        strcpy(output_path, opts.output.c_str());
+        output_started = 1;
+        file_set_entry *fse = fileset->add_file(nullptr, opts.output.c_str());
+        {
+            vorl_cc::translator tr(ctx, fse);
+            tr.translate_unit();
+        }
+        delete fileset;  /* finishes the output file */
+        fileset = nullptr;
+        output_finished = 1;
+        translated = true;
+    }
+
+    static bool translated;
+
+private:
+    clang::CompilerInstance &ci;
+    const options &opts;
+};
+bool cc_consumer::translated = false;
+
+class cc_action : public clang::ASTFrontendAction {
+public:
+    explicit cc_action(const options &o) : opts(o) {}
+
+protected:
+    std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance &ci,
+                                                          llvm::StringRef) override
+    {
+        return std::make_unique<cc_consumer>(ci, opts);
+    }
+
+private:
+    const options &opts;
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    atexit(remove_unfinished_output);
+    signal(SIGABRT, on_fatal_signal);
+    signal(SIGSEGV, on_fatal_signal);
+    signal(SIGBUS, on_fatal_signal);
+    signal(SIGFPE, on_fatal_signal);
+    signal(SIGILL, on_fatal_signal);
+
+    /* The library takes its own options out of argv. */
+    init_vorl(argc, argv);
+    options o = parse_options(argc, argv);
+
+    struct stat st;
+    if (stat(o.input.c_str(), &st) != 0)
+        fail("cannot open '" + o.input + "': " + strerror(errno));
+    if (!S_ISREG(st.st_mode)) fail("'" + o.input + "' is not a regular file");
+
+    std::vector<std::string> cmd = {"clang", "-fsyntax-only", "-resource-dir",
+                                    VORL_CC_RESOURCE_DIR};
+    cmd.insert(cmd.end(), o.clang_args.begin(), o.clang_args.end());
+    cmd.push_back("-x");
+    cmd.push_back("c");
+    cmd.push_back(o.input);
+
+    llvm::IntrusiveRefCntPtr<clang::FileManager> files(
+        new clang::FileManager(clang::FileSystemOptions()));
+    clang::tooling::ToolInvocation inv(cmd, std::make_unique<cc_action>(o), files.get());
+    bool ok = inv.run();
+    if (!ok || !cc_consumer::translated) {
+        /* clang has said why on standard error */
+        exit(1);
+    }
+    return 0;
+}

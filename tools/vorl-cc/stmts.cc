@@ -1,0 +1,516 @@
+/* stmts.cc: function bodies and statements.
+ *
+ * A function body becomes one flat list with no nested blocks: structured
+ * statements are lowered to labels, conditional branches (io_btrue,
+ * io_bfalse) and jumps (io_jmp):
+ *
+ *   if (c) A else B     bfalse c, Lelse; A; jmp Lend; Lelse: B; Lend:
+ *   while (c) A         Ltop: bfalse c, Lbrk; A; jmp Ltop; Lbrk:
+ *   do A while (c)      Ltop: A; Lcont: btrue c, Ltop; Lbrk:
+ *   for (i; c; n) A     i; Ltop: bfalse c, Lbrk; A; Lcont: n; jmp Ltop; Lbrk:
+ *
+ * (conditions made of &&, || and ! branch directly, without computing a
+ * truth value; labels nobody jumps to are left out). A switch is a
+ * multiway branch (io_mbr) when its case values are dense (at least three
+ * cases, a table of at most three entries per case, a selector of at most
+ * 32 bits), else a chain of io_seq comparisons and io_btrue branches ending
+ * in a jump to the default. Every statement is preceded by a mark (io_mrk)
+ * carrying a "line" annotation with its line and file, so diagnostics
+ * about its instructions name the C source line.
+ *
+ * Locals are initialised where they are declared: scalars by an
+ * assignment, aggregates by a copy from a constant template (a static of
+ * the procedure holding the constant parts of the initialiser, all the rest
+ * zero) followed by stores of the parts that are not constant.
+ *
+ * Relies on translator.h. Guarantees: each procedure is checked
+ * (check_flat_list) and written through the file set as soon as it is
+ * complete; its body is then released.
+ */
+#include "tools/vorl-cc/translator.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "clang/AST/RecordLayout.h"
+#include "clang/AST/StmtVisitor.h"
+
+namespace vorl_cc {
+
+/* Every label statement of a body, so user labels exist before any label
+ * is generated and before any goto refers to them. */
+static void collect_labels(const clang::Stmt *s, std::vector<const clang::LabelStmt *> &out)
+{
+    if (s == nullptr) return;
+    if (const auto *ls = llvm::dyn_cast<clang::LabelStmt>(s)) out.push_back(ls);
+    for (const clang::Stmt *c : s->children()) collect_labels(c, out);
+}
+
+void translator::define_function(const clang::FunctionDecl *fd)
+{
+    if (fd->isVariadic()) refuse(fd, "definition of a variadic function");
+    proc_sym *p = proc_for(fd);
+    proc_symtab *pst = new proc_symtab(p->name());
+    file->add_child(pst);
+    tree_node_list *body = new tree_node_list;
+    p->set_block(new tree_proc(body, pst));
+
+    cur = proc_state();
+    cur.psym = p;
+    cur.table = pst;
+    cur.body = body;
+    cur.decl = fd;
+
+    for (const clang::ParmVarDecl *pd : fd->parameters()) {
+        var_sym *v = var_for(pd);
+        v->set_param();
+        pst->params()->append(v);
+    }
+    std::vector<const clang::LabelStmt *> labels;
+    collect_labels(fd->getBody(), labels);
+    for (const clang::LabelStmt *ls : labels) {
+        std::string name = ls->getName();
+        label_sym *l = pst->lookup_label(name.c_str(), FALSE) == nullptr
+                           ? pst->new_label(name.c_str())
+                           : pst->new_unique_label((name + "_").c_str());
+        l->set_userdef();
+        cur.user_labels[ls->getDecl()] = l;
+    }
+
+    stmt(fd->getBody());
+
+    /* Falling off the end: return (0 from main, as C99 says). */
+    bool reachable = true;
+    if (!body->is_empty()) {
+        instruction *last = ((tree_instr *)body->tail()->contents)->instr();
+        reachable = last->opcode() != io_ret && last->opcode() != io_jmp &&
+                    last->opcode() != io_mbr;
+    }
+    if (reachable) {
+        clang::QualType rt = fd->getReturnType();
+        operand v;
+        if (fd->isMain() && rt->isIntegerType())
+            v = int_const(value_type(rt, fd->getLocation()), 0);
+        emit(new in_rrr(io_ret, type_void, operand(), v));
+    }
+
+    check_flat_list();
+    p->write_proc(fse);
+    p->flush_proc();
+    cur = proc_state();
+}
+
+void translator::stmt(const clang::Stmt *s)
+{
+    if (s == nullptr) return;
+    switch (s->getStmtClass()) {
+    case clang::Stmt::CompoundStmtClass:
+        for (const clang::Stmt *c : llvm::cast<clang::CompoundStmt>(s)->body()) stmt(c);
+        return;
+    case clang::Stmt::NullStmtClass:
+        return;
+    case clang::Stmt::DeclStmtClass:
+        for (const clang::Decl *d : llvm::cast<clang::DeclStmt>(s)->decls()) {
+            /* Each initialised local is a statement of its own. */
+            if (const auto *vd = llvm::dyn_cast<clang::VarDecl>(d)) {
+                local_decl(vd);
+            } else if (const auto *td = llvm::dyn_cast<clang::TypedefNameDecl>(d)) {
+                if (td->getUnderlyingType()->isVariablyModifiedType())
+                    refuse(td, "variable-length array");
+            } else if (const auto *fdecl = llvm::dyn_cast<clang::FunctionDecl>(d)) {
+                proc_for(fdecl);
+            }
+        }
+        return;
+    case clang::Stmt::LabelStmtClass: {
+        const auto *ls = llvm::cast<clang::LabelStmt>(s);
+        place_label(cur.user_labels.at(ls->getDecl()));
+        stmt(ls->getSubStmt());
+        return;
+    }
+    case clang::Stmt::CaseStmtClass: {
+        const auto *cs = llvm::cast<clang::CaseStmt>(s);
+        place_label(cur.cases.at(cs));
+        stmt(cs->getSubStmt());
+        return;
+    }
+    case clang::Stmt::DefaultStmtClass: {
+        const auto *ds = llvm::cast<clang::DefaultStmt>(s);
+        place_label(cur.cases.at(ds));
+        stmt(ds->getSubStmt());
+        return;
+    }
+    case clang::Stmt::IfStmtClass: {
+        const auto *is = llvm::cast<clang::IfStmt>(s);
+        mark_line(s);
+        lazy_label otherwise(*this), end(*this);
+        if (is->getElse() != nullptr) {
+            cond_branch(is->getCond(), false, otherwise);
+            stmt(is->getThen());
+            jump(end.get());
+            otherwise.place();
+            stmt(is->getElse());
+        } else {
+            cond_branch(is->getCond(), false, end);
+            stmt(is->getThen());
+        }
+        end.place();
+        return;
+    }
+    case clang::Stmt::WhileStmtClass: {
+        const auto *ws = llvm::cast<clang::WhileStmt>(s);
+        lazy_label top(*this), brk(*this);
+        top.get();
+        top.place();
+        mark_line(s);
+        cond_branch(ws->getCond(), false, brk);
+        cur.breaks.push_back(&brk);
+        cur.continues.push_back(&top);
+        stmt(ws->getBody());
+        cur.breaks.pop_back();
+        cur.continues.pop_back();
+        jump(top.get());
+        brk.place();
+        return;
+    }
+    case clang::Stmt::DoStmtClass: {
+        const auto *ds = llvm::cast<clang::DoStmt>(s);
+        label_sym *top = new_label();
+        lazy_label cont(*this), brk(*this);
+        place_label(top);
+        cur.breaks.push_back(&brk);
+        cur.continues.push_back(&cont);
+        stmt(ds->getBody());
+        cur.breaks.pop_back();
+        cur.continues.pop_back();
+        cont.place();
+        mark_line(ds->getCond()->getBeginLoc());
+        cond_branch(ds->getCond(), true, top);
+        brk.place();
+        return;
+    }
+    case clang::Stmt::ForStmtClass: {
+        const auto *fs = llvm::cast<clang::ForStmt>(s);
+        mark_line(s);
+        stmt(fs->getInit());
+        label_sym *top = new_label();
+        lazy_label cont(*this), brk(*this);
+        place_label(top);
+        if (fs->getCond() != nullptr) {
+            mark_line(fs->getCond()->getBeginLoc());
+            cond_branch(fs->getCond(), false, brk);
+        }
+        cur.breaks.push_back(&brk);
+        cur.continues.push_back(&cont);
+        stmt(fs->getBody());
+        cur.breaks.pop_back();
+        cur.continues.pop_back();
+        cont.place();
+        if (fs->getInc() != nullptr) {
+            mark_line(fs->getInc()->getBeginLoc());
+            discard(fs->getInc());
+        }
+        jump(top);
+        brk.place();
+        return;
+    }
+    case clang::Stmt::BreakStmtClass:
+        mark_line(s);
+        jump(cur.breaks.back()->get());
+        return;
+    case clang::Stmt::ContinueStmtClass:
+        mark_line(s);
+        jump(cur.continues.back()->get());
+        return;
+    case clang::Stmt::ReturnStmtClass: {
+        const auto *rs = llvm::cast<clang::ReturnStmt>(s);
+        mark_line(s);
+        operand v;
+        if (rs->getRetValue() != nullptr) {
+            if (cur.decl->getReturnType()->isVoidType())
+                discard(rs->getRetValue());
+            else
+                v = expr(rs->getRetValue());
+        }
+        emit(new in_rrr(io_ret, type_void, operand(), v));
+        return;
+    }
+    case clang::Stmt::GotoStmtClass: {
+        const auto *gs = llvm::cast<clang::GotoStmt>(s);
+        mark_line(s);
+        jump(cur.user_labels.at(gs->getLabel()));
+        return;
+    }
+    case clang::Stmt::IndirectGotoStmtClass:
+        refuse(s, "computed goto");
+    case clang::Stmt::SwitchStmtClass:
+        switch_stmt(llvm::cast<clang::SwitchStmt>(s));
+        return;
+    case clang::Stmt::GCCAsmStmtClass:
+    case clang::Stmt::MSAsmStmtClass:
+        refuse(s, "inline assembly");
+    default:
+        break;
+    }
+    if (const auto *e = llvm::dyn_cast<clang::Expr>(s)) {
+        mark_line(s);
+        discard(e);
+        return;
+    }
+    refuse(s, std::string("statement '") + s->getStmtClassName() + "'");
+}
+
+void translator::switch_stmt(const clang::SwitchStmt *s)
+{
+    mark_line(s);
+    if (s->getInit() != nullptr || s->getConditionVariable() != nullptr)
+        refuse(s, "switch with a declaration in its condition");
+    const clang::Expr *cond = s->getCond();
+    clang::QualType ct = cond->getType();
+    type_node *t = value_type(ct, cond->getBeginLoc());
+    operand v = expr(cond);
+
+    /* The cases, in value order, each with its label. */
+    std::map<int64_t, label_sym *> cases;
+    label_sym *deflt = nullptr;
+    for (const clang::SwitchCase *sc = s->getSwitchCaseList(); sc != nullptr;
+         sc = sc->getNextSwitchCase()) {
+        label_sym *l = new_label();
+        cur.cases[sc] = l;
+        if (const auto *cs = llvm::dyn_cast<clang::CaseStmt>(sc)) {
+            if (cs->getRHS() != nullptr) refuse(cs, "case range");
+            llvm::APSInt val = cs->getLHS()->EvaluateKnownConstInt(ctx);
+            int64_t k = val.isSigned() ? val.getSExtValue() : (int64_t)val.getZExtValue();
+            cases[k] = l;
+        } else {
+            deflt = l;
+        }
+    }
+    lazy_label brk(*this);
+    auto otherwise = [&]() { return deflt != nullptr ? deflt : brk.get(); };
+
+    bool dense = false;
+    if (cases.size() >= 3 && t->size() <= 32) {
+        int64_t lo = cases.begin()->first, hi = cases.rbegin()->first;
+        uint64_t span = (uint64_t)(hi - lo) + 1;
+        dense = lo >= INT32_MIN && lo <= INT32_MAX && span <= 3 * (uint64_t)cases.size();
+    }
+    if (dense) {
+        int64_t lo = cases.begin()->first, hi = cases.rbegin()->first;
+        in_mbr *m = new in_mbr(v, (int)lo, (unsigned)(hi - lo + 1), otherwise());
+        for (int64_t k = lo; k <= hi; k++) {
+            auto it = cases.find(k);
+            m->set_label((unsigned)(k - lo), it != cases.end() ? it->second : otherwise());
+        }
+        emit(m);
+    } else {
+        if (!v.is_symbol() && !cases.empty()) v = to_temp(v, t);
+        type_node *int_t = value_type(ctx.IntTy, cond->getBeginLoc());
+        for (const auto &c : cases) {
+            operand eq = emit_value(new in_rrr(io_seq, int_t, operand(), v, int_const(t, c.first)));
+            branch(true, eq, c.second);
+        }
+        jump(otherwise());
+    }
+    cur.breaks.push_back(&brk);
+    stmt(s->getBody());
+    cur.breaks.pop_back();
+    brk.place();
+}
+
+void translator::local_decl(const clang::VarDecl *vd)
+{
+    if (vd->isStaticLocal() || vd->hasExternalStorage()) {
+        var_for(vd);
+        return;
+    }
+    if (vd->getType()->isVariablyModifiedType()) refuse(vd, "variable-length array");
+    var_sym *v = var_for(vd);
+    if (const clang::Expr *init = vd->getInit()) {
+        mark_line(vd->getLocation());
+        lvalue lv;
+        lv.kind = lvalue::VAR;
+        lv.var = v;
+        lv.type = vd->getType();
+        init_object(lv, init);
+    }
+}
+
+namespace {
+
+/* One part of an initialiser: the object at `offset` bits of type `type`
+ * gets the value of `init`. */
+struct init_part {
+    int64_t offset;
+    clang::QualType type;
+    const clang::Expr *init;
+};
+
+}  // namespace
+
+/* The parts of an initialiser in the order they are written; parts left to
+ * zero (implicit ones) are not listed, but counted in zeros. */
+static void split_init(translator &tr, clang::QualType t, const clang::Expr *init,
+                       int64_t offset, std::vector<init_part> &parts, bool &zeros)
+{
+    init = init->IgnoreParens();
+    if (llvm::isa<clang::ImplicitValueInitExpr>(init)) {
+        zeros = true;
+        return;
+    }
+    if (llvm::isa<clang::DesignatedInitUpdateExpr>(init) || llvm::isa<clang::NoInitExpr>(init))
+        tr.refuse(init, "designated initialiser that overrides part of an earlier one");
+    const auto *ile = llvm::dyn_cast<clang::InitListExpr>(init);
+    if (t->isArrayType()) {
+        const clang::ArrayType *at = tr.ctx.getAsArrayType(t);
+        clang::QualType elem = at->getElementType();
+        int64_t esize = tr.bits_of(elem);
+        if (ile != nullptr && !ile->isStringLiteralInit()) {
+            unsigned n = ile->getNumInits();
+            for (unsigned k = 0; k < n; k++)
+                split_init(tr, elem, ile->getInit(k), offset + k * esize, parts, zeros);
+            uint64_t total = tr.ctx.getAsConstantArrayType(t)->getSize().getZExtValue();
+            if (n < total) {
+                const clang::Expr *filler = ile->getArrayFiller();
+                if (filler == nullptr || llvm::isa<clang::ImplicitValueInitExpr>(filler))
+                    zeros = true;
+                else
+                    for (uint64_t k = n; k < total; k++)
+                        split_init(tr, elem, filler, offset + (int64_t)k * esize, parts, zeros);
+            }
+            return;
+        }
+        /* A string literal (or a list holding only one). */
+        parts.push_back({offset, t, ile != nullptr ? ile->getInit(0) : init});
+        return;
+    }
+    if (t->isRecordType() && ile != nullptr) {
+        const clang::RecordDecl *rd = t->getAsRecordDecl()->getDefinition();
+        const clang::ASTRecordLayout &layout = tr.ctx.getASTRecordLayout(rd);
+        if (rd->isUnion()) {
+            const clang::FieldDecl *f = ile->getInitializedFieldInUnion();
+            if (f == nullptr || ile->getNumInits() == 0) {
+                zeros = true;
+                return;
+            }
+            if (tr.bits_of(f->getType()) < tr.bits_of(t)) zeros = true;
+            split_init(tr, f->getType(), ile->getInit(0), offset, parts, zeros);
+            return;
+        }
+        unsigned k = 0;
+        for (const clang::FieldDecl *f : rd->fields()) {
+            int64_t at = offset + (int64_t)layout.getFieldOffset(f->getFieldIndex());
+            if (k < ile->getNumInits())
+                split_init(tr, f->getType(), ile->getInit(k), at, parts, zeros);
+            else
+                zeros = true;
+            k++;
+        }
+        return;
+    }
+    if (ile != nullptr) {
+        /* A scalar in braces. */
+        if (ile->getNumInits() == 0) {
+            zeros = true;
+            return;
+        }
+        split_init(tr, t, ile->getInit(0), offset, parts, zeros);
+        return;
+    }
+    parts.push_back({offset, t, init});
+}
+
+/* The constant value of a part as data, if it has one. */
+static bool constant_part(translator &tr, const init_part &p, std::vector<data_item> &items)
+{
+    const clang::Expr *e = p.init->IgnoreParens();
+    if (const auto *sl = llvm::dyn_cast<clang::StringLiteral>(e)) {
+        const auto *at = tr.ctx.getAsConstantArrayType(p.type);
+        int width = (int)tr.bits_of(at->getElementType());
+        bool is_signed = at->getElementType()->isSignedIntegerType();
+        uint64_t n = at->getSize().getZExtValue();
+        for (uint64_t k = 0; k < n && k < sl->getLength(); k++) {
+            uint64_t unit = sl->getCodeUnit((size_t)k);
+            if (unit == 0) continue;
+            int64_t value = (int64_t)unit;
+            if (is_signed && (unit & ((uint64_t)1 << (width - 1))) != 0)
+                value = (int64_t)unit - ((int64_t)1 << width);
+            items.push_back({p.offset + (int64_t)k * width, width, int_immed(value)});
+        }
+        return true;
+    }
+    if (p.type->isRecordType() || e->HasSideEffects(tr.ctx)) return false;
+    clang::Expr::EvalResult r;
+    if (!e->EvaluateAsRValue(r, tr.ctx) || r.HasSideEffects) return false;
+    std::vector<data_item> mine;
+    if (!tr.data_of(r.Val, p.type, p.offset, mine, e->getBeginLoc())) return false;
+    items.insert(items.end(), mine.begin(), mine.end());
+    return true;
+}
+
+void translator::init_object(const lvalue &lv, const clang::Expr *init)
+{
+    clang::QualType t = lv.type;
+    const clang::Expr *e = init->IgnoreParens();
+    bool aggregate = t->isArrayType() || t->isRecordType();
+    if (!aggregate) {
+        if (const auto *ile = llvm::dyn_cast<clang::InitListExpr>(e))
+            e = ile->getNumInits() > 0 ? ile->getInit(0) : nullptr;
+        type_node *vt = value_type(t, init->getBeginLoc());
+        store(lv, e != nullptr ? expr(e) : zero_of(vt));
+        return;
+    }
+    if (t->isRecordType() && !llvm::isa<clang::InitListExpr>(e)) {
+        /* struct s a = b; or = f(); */
+        operand v = expr(e);
+        store(lv, v);
+        return;
+    }
+    std::vector<init_part> parts;
+    bool zeros = false;
+    split_init(*this, t, init, 0, parts, zeros);
+    std::vector<data_item> items;
+    std::vector<const init_part *> runtime;
+    for (const init_part &p : parts)
+        if (!constant_part(*this, p, items)) runtime.push_back(&p);
+
+    type_node *vt = value_type(t, init->getBeginLoc());
+    operand base;
+    if (!items.empty() || zeros || runtime.empty()) {
+        /* The constant parts (and the zeros) from a template. */
+        std::string name = (lv.kind == lvalue::VAR ? std::string(lv.var->name()) : "__obj") +
+                           "__init";
+        var_sym *tmpl = cur.table->new_var(vt, unique_local_name(name).c_str());
+        var_def *d = cur.table->define_var(tmpl, (int)ctx.getTypeAlign(t));
+        attach_data(d, items, bits_of(t));
+        if (lv.kind == lvalue::VAR) {
+            assign_var(lv.var, operand(tmpl));
+        } else {
+            lvalue copy = lv;
+            copy.addr = reuse(copy.addr, pointer_to(vt));
+            emit(new in_rrr(io_str, type_void, operand(), copy.addr, operand(tmpl)));
+        }
+    }
+    if (runtime.empty()) return;
+    /* The other parts, stored one by one at their offsets. */
+    operand addr = lv.kind == lvalue::VAR ? operand() : lv.addr;
+    for (const init_part *p : runtime) {
+        operand v = expr(p->init);
+        lvalue part;
+        part.kind = lvalue::MEM;
+        part.type = p->type;
+        type_node *pt = pointer_to(vtype(p->type, p->init->getBeginLoc()));
+        operand a = lv.kind == lvalue::VAR ? address(lv, false) : reuse(addr, pt);
+        if (p->offset != 0) {
+            a = emit_value(new in_rrr(io_add, pt, operand(), a,
+                                      int_const(value_type(ctx.getPointerDiffType(),
+                                                           p->init->getBeginLoc()),
+                                                p->offset / 8)));
+        }
+        part.addr = a;
+        store(part, v);
+    }
+}
+
+}  // namespace vorl_cc

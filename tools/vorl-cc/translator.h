@@ -1,0 +1,248 @@
+/* translator.h: the state and the operations of one translation of a C file
+ * into a VORL program.
+ *
+ * Clang has parsed and checked the file: every implicit conversion, every
+ * usual arithmetic conversion and every record layout is explicit in the
+ * typed syntax tree, and constant expressions can be folded. The
+ * translator walks that tree and builds, through the library, the symbol
+ * tables (types, procedure and variable symbols, variable definitions with
+ * their initial data) and one flat instruction list per procedure, which it
+ * writes through the file set as soon as the procedure is complete.
+ *
+ * The work is split by concern over the sources of this folder: types.cc
+ * (types and the target machine), decls.cc (symbols, procedures, locals),
+ * init_data.cc (initial data of variables with storage), code.cc (emitting
+ * instructions, constants and temporaries), stmts.cc (statements and control
+ * flow) and exprs.cc (expressions). translator.cc holds the unit-level walk
+ * and the refusal of unsupported constructs.
+ *
+ * Relies on clang's AST and on the library (vorl/vorl.h); the library must be
+ * initialised and the file set must hold the output entry. Every VORL type
+ * the translator makes lives in the global symbol table, so that it is
+ * visible from every scope that refers to it. A construct the translator
+ * does not support ends the run through `unsupported` (exit status 1).
+ */
+#ifndef VORL_CC_TRANSLATOR_H
+#define VORL_CC_TRANSLATOR_H
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "clang/AST/ASTContext.h"
+#include "clang/AST/Decl.h"
+#include "clang/AST/Expr.h"
+#include "clang/AST/Stmt.h"
+#include "clang/Basic/SourceLocation.h"
+
+#include "vorl/vorl.h"
+
+namespace vorl_cc {
+
+/* "file.c:12: unsupported: what" on standard error, exit status 1. The
+ * driver's exit handler removes the unfinished output file. */
+[[noreturn]] void unsupported(const clang::SourceManager &sm,
+                              clang::SourceLocation loc, const std::string &what);
+
+/* Where a value of an lvalue expression lives: a variable reached by name
+ * (scalars of any kind, and whole aggregates), or memory at an address. */
+struct lvalue {
+    enum kind_t { VAR, MEM } kind = VAR;
+    var_sym *var = nullptr;  /* VAR: the variable (its table owns it) */
+    operand addr;            /* MEM: the address, a value not yet used */
+    clang::QualType type;    /* the C type of the object */
+};
+
+/* An integer immediate of any 64-bit value: an ordinary integer when it
+ * fits 32 bits, else its decimal text (an extended integer). */
+immed int_immed(int64_t v);
+immed uint_immed(uint64_t v);
+/* A floating immediate for a type of `bits` bits: a double up to 64 bits,
+ * decimal text (an extended float) for the wider long double. */
+immed float_immed(const llvm::APFloat &f, int bits);
+
+/* One piece of initial data: `size` bits at `offset` bits from the start of
+ * the variable, holding `value` (an integer, floating or symbol-address
+ * immediate). */
+struct data_item {
+    int64_t offset;
+    int size;
+    immed value;
+};
+
+class translator;
+
+/* A label made only when something jumps to it, and placed only then. */
+struct lazy_label {
+    translator &tr;
+    label_sym *l = nullptr;
+    explicit lazy_label(translator &t) : tr(t) {}
+    label_sym *get();
+    void place();
+};
+
+class translator {
+public:
+    translator(clang::ASTContext &ctx, file_set_entry *out);
+    translator(const translator &) = delete;
+    translator &operator=(const translator &) = delete;
+
+    /* Translates the whole unit and writes every procedure body; the
+     * caller finishes the file by deleting the file set. */
+    void translate_unit();
+
+    /* ---- refusals (translator.cc) ---- */
+    [[noreturn]] void refuse(clang::SourceLocation loc, const std::string &what);
+    [[noreturn]] void refuse(const clang::Stmt *s, const std::string &what)
+    {
+        refuse(s->getBeginLoc(), what);
+    }
+    [[noreturn]] void refuse(const clang::Decl *d, const std::string &what)
+    {
+        refuse(d->getLocation(), what);
+    }
+
+    /* ---- the target and types (types.cc) ---- */
+    /* Fills `target` from clang's target description and makes the
+     * predefined types again for it. */
+    void set_target();
+    /* The VORL type of a C type, qualifiers (const, volatile) included as
+     * modifiers; installed in the global table, made once per C type. */
+    type_node *vtype(clang::QualType t, clang::SourceLocation where);
+    /* The same without the outer qualifiers: the type of a value. */
+    type_node *value_type(clang::QualType t, clang::SourceLocation where);
+    type_node *pointer_to(type_node *t);
+    type_node *int_type(int bits, bool is_signed);
+    /* Size of a C type in bits (0 for incomplete types and functions). */
+    int64_t bits_of(clang::QualType t);
+    /* The element size in bytes that pointer arithmetic on a pointer to
+     * this type scales by (1 for void and functions, as GNU C does). */
+    int64_t pointee_bytes(clang::QualType pointer, clang::SourceLocation where);
+
+    /* ---- symbols (decls.cc) ---- */
+    proc_sym *proc_for(const clang::FunctionDecl *fd);
+    /* The variable of a declaration: a global, a file or procedure static,
+     * a local or a parameter, made on first use. */
+    var_sym *var_for(const clang::VarDecl *vd);
+    /* The unnamed static array that holds a string literal's characters. */
+    var_sym *string_var(const clang::StringLiteral *s);
+    /* A file-level variable for a compound literal at file scope. */
+    var_sym *literal_var(const clang::CompoundLiteralExpr *e);
+
+    /* ---- initial data (init_data.cc) ---- */
+    /* The data of a constant value of type t at `offset` bits, appended to
+     * items; false when the value cannot be written as data. */
+    bool data_of(const clang::APValue &v, clang::QualType t, int64_t offset,
+                 std::vector<data_item> &items, clang::SourceLocation where);
+    /* Attaches the items as "fill"/"repeat_init"/"multi_init" annotations
+     * to the definition; size is the variable's size in bits. */
+    void attach_data(var_def *def, std::vector<data_item> &items, int64_t size);
+    /* The constant initial data of a variable with storage. */
+    void define_static_data(var_sym *v, const clang::VarDecl *vd);
+
+    /* ---- emitting code (code.cc) ---- */
+    instruction *emit(instruction *i);
+    operand emit_value(instruction *i) { emit(i); return operand(i); }
+    operand int_const(type_node *t, int64_t v);
+    operand float_const(type_node *t, const llvm::APFloat &f);
+    operand zero_of(type_node *t);
+    operand address_of_sym(sym_node *s);
+    /* A new local variable for a value held across control flow or read
+     * twice; named "__t<n>", unique in the procedure's scope chain. */
+    var_sym *new_temp(type_node *t);
+    /* v held in a temporary: a pending instruction gets the temporary as
+     * its destination, anything else is copied into it. */
+    operand to_temp(operand v, type_node *t);
+    /* A second, independent use of an address: variables and constant
+     * addresses are used or loaded again, other values go through a
+     * temporary (v is updated to name it). */
+    operand reuse(operand &v, type_node *t);
+    operand load(const lvalue &lv);
+    void store(const lvalue &lv, operand v);
+    /* v written to variable x: a pending instruction writes x directly. */
+    void assign_var(var_sym *x, operand v);
+    label_sym *new_label();
+    void place_label(label_sym *l);
+    void jump(label_sym *l);
+    void branch(bool when, operand cond, label_sym *l);
+    void mark_line(clang::SourceLocation loc);
+    void mark_line(const clang::Stmt *s) { mark_line(s->getBeginLoc()); }
+    /* Checks the flat list of the current procedure: each value is used by
+     * a later node before anything that ends an expression comes between. */
+    void check_flat_list();
+
+    /* ---- statements (stmts.cc) ---- */
+    void define_function(const clang::FunctionDecl *fd);
+    void stmt(const clang::Stmt *s);
+    void local_decl(const clang::VarDecl *vd);
+    void switch_stmt(const clang::SwitchStmt *s);
+    /* Runtime initialisation of the object at lv from an initialiser. */
+    void init_object(const lvalue &lv, const clang::Expr *init);
+
+    /* ---- expressions (exprs.cc) ---- */
+    /* The value of e, or a null operand when want is false and nothing
+     * is left over. */
+    operand expr(const clang::Expr *e, bool want = true);
+    void discard(const clang::Expr *e) { expr(e, false); }
+    lvalue lval(const clang::Expr *e);
+    /* The address of an object; escapes marks a named variable as
+     * address-taken (its address leaves the expression). */
+    operand address(const lvalue &lv, bool escapes);
+    /* Jumps to target when e's truth equals when; falls through else. */
+    void cond_branch(const clang::Expr *e, bool when, label_sym *target);
+    void cond_branch(const clang::Expr *e, bool when, lazy_label &target);
+    /* e can put something that ends an expression into the list (a store,
+     * an assignment, a branch), so values computed before it must be held
+     * in temporaries. */
+    bool may_end_expression(const clang::Expr *e);
+    operand convert(operand v, clang::QualType from, clang::QualType to,
+                    clang::SourceLocation where);
+    /* A pending instruction value made safe against what follows. */
+    operand hold_if(operand v, const clang::Expr *later, clang::QualType t);
+
+    clang::ASTContext &ctx;
+    const clang::SourceManager &sm;
+    file_set_entry *fse;
+    global_symtab *globals;
+    file_symtab *file;
+
+private:
+    /* Types (types.cc). */
+    std::unordered_map<const void *, type_node *> type_cache;
+    unsigned anon_counter = 0;
+    type_node *make_type(clang::QualType t, clang::SourceLocation where);
+    type_node *record_type(const clang::RecordType *rt, clang::SourceLocation where);
+    type_node *enum_type_of(const clang::EnumType *et, clang::SourceLocation where);
+    type_node *function_type(const clang::FunctionType *ft, clang::SourceLocation where);
+
+    /* Symbols (decls.cc). */
+    std::unordered_map<const clang::Decl *, sym_node *> syms;
+    std::unordered_map<std::string, var_sym *> strings;
+    std::unordered_map<const clang::CompoundLiteralExpr *, var_sym *> literals;
+    void declare_file_scope(const clang::Decl *d);
+    var_sym *local_var(const clang::VarDecl *vd);
+    std::string unique_local_name(const std::string &base);
+    bool name_taken(const char *name);
+
+public:
+    /* The procedure being built (stmts.cc). */
+    struct proc_state {
+        proc_sym *psym = nullptr;
+        proc_symtab *table = nullptr;
+        tree_node_list *body = nullptr;
+        const clang::FunctionDecl *decl = nullptr;
+        std::vector<lazy_label *> breaks, continues;
+        std::unordered_map<const clang::LabelDecl *, label_sym *> user_labels;
+        std::unordered_map<const clang::SwitchCase *, label_sym *> cases;
+        unsigned temps = 0;
+        unsigned line = 0;          /* line of the last mark */
+        const char *line_file = nullptr;
+    };
+    proc_state cur;
+};
+
+}  // namespace vorl_cc
+
+#endif  // VORL_CC_TRANSLATOR_H
