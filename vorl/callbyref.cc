@@ -10,6 +10,11 @@
 
 #include "vorl/vorl.h"
 
+/* An assertion whose reported text is given, for conditions that need a
+ * guard (a null parent) the text does not show. */
+#define cbr_assert(expr, text) \
+    ((expr) ? (void)0 : __vorl_assert(text, __FILE__, __LINE__, VORL_MODULE))
+
 static boolean has_annote(vorl_object *obj, const char *name)
 {
     return obj->are_annotations() && obj->annotes()->peek_annote(name) != nullptr;
@@ -85,6 +90,18 @@ static boolean is_ldc_of_cbr_var(instruction *in)
            ((var_sym *)v.symbol())->type()->is_call_by_ref();
 }
 
+/* The pointer type a reference parameter had in files, or null. */
+static type_node *orig_type_of(var_sym *v)
+{
+    annote *an = v->are_annotations() ? v->annotes()->peek_annote(k_orig_type) : nullptr;
+    if (an == nullptr)
+        return nullptr;
+    immed_list *il = (immed_list *)an->data();
+    if (il == nullptr || il->is_empty() || !il->head()->contents.is_type())
+        return nullptr;
+    return il->head()->contents.type();
+}
+
 /*
  * Pointer form to reference form.
  */
@@ -93,11 +110,10 @@ static void illegal_ref_ptr(var_sym *v)
 {
     warning_line(nullptr, "illegal use of call-by-reference pointer \"%s\" -- not converted",
                  v->name());
-    annote *an = v->are_annotations() ? v->annotes()->get_annote(k_orig_type) : nullptr;
-    vorl_assert_message(an != nullptr, ("illegal_ref_ptr - missing original type annotation"));
-    immed_list *il = (immed_list *)an->data();
-    v->set_type(il->head()->contents.type());
-    delete an;
+    type_node *orig = orig_type_of(v);
+    vorl_assert_message(orig != nullptr, ("illegal_ref_ptr - missing original type annotation"));
+    delete v->annotes()->get_annote(k_orig_type);
+    v->set_type(orig);
 }
 
 static void check_instr(instruction *i, void *)
@@ -126,10 +142,9 @@ static operand make_ref_params_source(instruction *i, operand r)
     if (is_call_by_ref_var(r)) {
         var_sym *v = r.symbol();
         var_sym *root = v->root_ancestor();
-        annote *an = root->are_annotations() ? root->annotes()->peek_annote(k_orig_type) : nullptr;
-        vorl_assert_message(an != nullptr,
+        type_node *orig = orig_type_of(root);
+        vorl_assert_message(orig != nullptr,
                             ("make_ref_params_source- missing original type annotation"));
-        type_node *orig = ((immed_list *)an->data())->head()->contents.type();
         in_ldc *ldc = new in_ldc(orig, operand(), immed(v, 0));
         v->set_addr_taken();
         insert_before_node(i, ldc);
@@ -214,6 +229,7 @@ static void rewrite_str(in_rrr *i)
  * with a bit offset. */
 static boolean rewrite_add_const(in_rrr *i, unsigned pn)
 {
+    vorl_assert(i->opcode() == io_add);
     operand p = i->src_op(pn), c = i->src_op(1 - pn);
     int k;
     if (!is_call_by_ref_var(p) || !c.is_const_int(&k))
@@ -250,6 +266,8 @@ static void rewrite_node(tree_node *tn, void *)
     if (!tn->is_instr())
         return;
     instruction *i = ((tree_instr *)tn)->instr();
+    if (i == nullptr)
+        return;
     switch (i->opcode()) {
     case io_memcpy:
         rewrite_memcpy((in_rrr *)i);
@@ -314,9 +332,7 @@ void make_ref_params(proc_sym *ps)
  * Reference form back to pointer form.
  */
 
-/* The pointer value that stands for the address of k (a place inside a
- * reference parameter), as an operand of result_type. */
-static operand cbr_immed_to_addr(immed cbr_immed, type_node *result_type, annote *field_annote)
+operand cbr_immed_to_addr(immed cbr_immed, type_node *result_type, annote *field_annote)
 {
     vorl_assert(cbr_immed.is_symbol());
     sym_node *cbr_sym = cbr_immed.symbol();
@@ -326,15 +342,24 @@ static operand cbr_immed_to_addr(immed cbr_immed, type_node *result_type, annote
     vorl_assert(root_var->type()->is_call_by_ref());
     int offset = (int)cbr_immed.offset() + v->root_offset();
     if (offset != 0) {
-        vorl_assert((offset % target.addressable_size) == 0);
+        /* A machine description from a file may hold any size; none below
+         * 1 divides anything. */
+        cbr_assert(target.addressable_size > 0 && (offset % target.addressable_size) == 0,
+                   "(offset % target.addressable_size) == 0");
         in_ldc *k = new in_ldc(type_ptr_diff, operand(), immed(offset / target.addressable_size));
         in_rrr *add = new in_rrr(io_add, result_type, operand(), operand(root_var), operand(k));
         if (field_annote != nullptr)
             add->annotes()->append(field_annote);
         return operand(add);
     }
+    /* No conversion when the value already has the parameter's pointer
+     * type: the plain pointer to the referent, or the pointer type the
+     * parameter gets back once the body is undone (its "orig_type"). */
     type_node *plain = unqual_cbr(root_var->type())->ptr_to();
-    if (!result_type->is_same(plain) || field_annote != nullptr) {
+    type_node *restored = orig_type_of(root_var);
+    boolean same = result_type->is_same(plain) ||
+                   (restored != nullptr && result_type->is_same(restored));
+    if (!same || field_annote != nullptr) {
         in_rrr *cvt = new in_rrr(io_cvt, result_type, operand(), operand(root_var));
         if (field_annote != nullptr)
             cvt->annotes()->append(field_annote);
@@ -343,7 +368,7 @@ static operand cbr_immed_to_addr(immed cbr_immed, type_node *result_type, annote
     return operand(root_var);
 }
 
-static operand cbr_op_to_addr(operand the_op)
+operand cbr_op_to_addr(operand the_op)
 {
     vorl_assert(the_op.is_symbol());
     type_node *pt = unqual_cbr(the_op.symbol()->type())->ptr_to();
@@ -388,7 +413,7 @@ static void undo_ref_params_dst(instruction *i)
     if (!is_call_by_ref_var(d))
         return;
     tree_instr *ti = i->parent();
-    vorl_assert(ti->instr() == i);
+    cbr_assert(ti != nullptr && ti->instr() == i, "ti->instr() == i");
     i->set_dst(operand());
     ti->remove_instr(i);
     ti->set_instr(new in_rrr(io_str, type_void, operand(), cbr_op_to_addr(d), operand(i)));
@@ -441,7 +466,7 @@ static void undo_ldc(in_ldc *ldci)
         return;
     }
     tree_instr *ldcti = ldci->parent();
-    vorl_assert(ldcti->instr() == ldci);
+    cbr_assert(ldcti != nullptr && ldcti->instr() == ldci, "ldcti->instr() == ldci");
     ((var_sym *)v.symbol())->reset_addr_taken();
     operand d = ldci->dst_op();
     ldci->set_dst(operand());
@@ -551,10 +576,10 @@ void undo_ref_params(proc_sym *ps)
         type_node *t = v->type();
         if (!t->is_call_by_ref())
             continue;
-        annote *an = v->are_annotations() ? v->annotes()->get_annote(k_orig_type) : nullptr;
-        if (an != nullptr) {
-            v->set_type(((immed_list *)an->data())->head()->contents.type());
-            delete an;
+        type_node *orig = orig_type_of(v);
+        if (orig != nullptr) {
+            delete v->annotes()->get_annote(k_orig_type);
+            v->set_type(orig);
         } else {
             type_node *pt = new ptr_type(unqual_cbr(t));
             pt->append_annote(k_call_by_ref, new immed_list);
