@@ -2,33 +2,30 @@
  * translate.h).
  *
  * Temporaries: nr_stat maps a temporary's number to the instruction that
- * defines it, or to null once that value has been used. Every temporary
+ * defines it, or to null once that value has been used. It is a hash table
+ * rather than an association list: a long block has many temporaries, and
+ * a list searched from the head would make the raising quadratic. Every temporary
  * dies at a block boundary (label, branch, multiway branch, call, return);
  * the result temporary of a call is entered after the call's own boundary,
  * so the instruction after a call may use it.
  */
 #include "simple/translate.h"
 
+#include <unordered_map>
+
 #include "simple/ops.h"
 #include "simple/optimize.h"
 #include "simple/simple_internal.h"
 #include "vorl/vorl.h"
 
-static alist nr_stat;
+static std::unordered_map<int, instruction *> nr_stat;
 static proc_sym *current_proc = nullptr;
 static op_map *cur_ops = nullptr;
 static tree_node_list *tnl = nullptr;
 
 static void empty_nr_stat()
 {
-    while (!nr_stat.is_empty())
-        delete nr_stat.pop();
-}
-
-/* Temporary numbers are positive, so the number itself serves as the key. */
-static void *temp_key(simple_reg *r)
-{
-    return (void *)(intptr_t)r->num;
+    nr_stat.clear();
 }
 
 static type_node *translate_type(simple_type *t)
@@ -97,13 +94,13 @@ static operand translate_source(simple_reg *r)
 {
     instruction *srci = nullptr;
     if (r != nullptr && r->kind == TEMP_REG) {
-        alist_e *e = nr_stat.search(temp_key(r));
-        if (e == nullptr)
+        auto e = nr_stat.find(r->num);
+        if (e == nr_stat.end())
             simple_error("temporary register used before defined");
-        if (e->info == nullptr)
+        if (e->second == nullptr)
             simple_error("temporary register used more than once");
-        srci = (instruction *)e->info;
-        e->info = nullptr;
+        srci = e->second;
+        e->second = nullptr;
     }
     return translate_register(r, srci);
 }
@@ -191,9 +188,8 @@ static void translate_instr(simple_instr *s)
     if (end_of_block)
         empty_nr_stat();
     if (dst != nullptr && dst->kind == TEMP_REG) {
-        if (nr_stat.search(temp_key(dst)) != nullptr)
+        if (!nr_stat.emplace(dst->num, in).second)
             simple_error("temporary register has multiple definitions");
-        nr_stat.enter(temp_key(dst), in);
         in->append_annote(k_simple_reg, new immed_list(immed(dst->num)));
     }
 }
