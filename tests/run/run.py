@@ -126,8 +126,38 @@ CSMITH_OPTIONS = [
 ]
 
 
+NESTED_DEF = re.compile(r"\b(?!(?:if|while|for|switch|return|sizeof|else|do)\b)[A-Za-z_]\w*[\s*]+"
+                        r"(?!(?:if|while|for|switch|return|sizeof)\b)[A-Za-z_]\w*\s*"
+                        r"\([^;{}()]*(\([^;{}()]*\)[^;{}()]*)*\)\s*\{")
+
+
+def nested_function(text):
+    """A function definition inside a function body (a GNU extension), or
+    None; comments, strings and preprocessor lines are left out."""
+    code = re.sub(r"/\*.*?\*/|//[^\n]*|\"(\\.|[^\"\\])*\"|'(\\.|[^'\\])*'", " ", text, flags=re.S)
+    code = re.sub(r"^\s*#.*$", " ", code, flags=re.M)
+    depth, start = 0, 0
+    for k, c in enumerate(code):
+        if c == "{":
+            if depth >= 1:
+                m = NESTED_DEF.search(code, start, k + 1)
+                if m and m.end() == k + 1:
+                    return m.group(0)
+            depth += 1
+            start = k + 1
+        elif c == "}":
+            depth = max(0, depth - 1)
+            start = k + 1
+        elif c == ";":
+            start = k + 1
+    return None
+
+
 def torture_skip(text):
     """The reason the skip rule gives for a torture test, or None."""
+    hit = nested_function(text)
+    if hit:
+        return "nested function (%s)" % " ".join(hit.split())[:30]
     for why, rx in SKIP_RE:
         hit = semantic_attribute(text) if rx is None else rx.search(text)
         if hit:
@@ -216,11 +246,14 @@ def check(prog, kind, tools, args, work):
             line = next(l for l in err.splitlines() if ": unsupported: " in l)
             return "REFUSED", line.split(": unsupported: ", 1)[1].strip()
         return "FAIL", "vorl-cc %s: %s" % (status_text(rc), first_line(err))
-    rc, _, err = run([tools.simple, base + ".vorl", base + ".simple.vorl"], args.timeout * 6)
-    if rc != 0:
-        return "FAIL", "vorl-simple %s: %s" % (status_text(rc), first_line(err))
+    vorl = base + ".vorl"
+    if not args.no_simple:
+        vorl = base + ".simple.vorl"
+        rc, _, err = run([tools.simple, base + ".vorl", vorl], args.timeout * 6)
+        if rc != 0:
+            return "FAIL", "vorl-simple %s: %s" % (status_text(rc), first_line(err))
     to_c = [tools.to_c] + (["--count"] if args.count else [])
-    rc, _, err = run(to_c + [base + ".simple.vorl", "-o", base + ".out.c"], args.timeout * 6)
+    rc, _, err = run(to_c + [vorl, "-o", base + ".out.c"], args.timeout * 6)
     if rc != 0:
         return "FAIL", "vorl-to-c %s: %s" % (status_text(rc), first_line(err))
     rc, _, err = run(["gcc", "-std=c99", args.opt, "-w", base + ".out.c", "-o", base + ".out"] + libs,
@@ -284,6 +317,8 @@ def main():
     ap.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2)
     ap.add_argument("--opt", default="-O1", help="gcc optimisation of the translated C (default -O1)")
     ap.add_argument("--count", action="store_true", help="translate with --count and check the count")
+    ap.add_argument("--no-simple", action="store_true",
+                    help="leave vorl-simple out (to tell its faults from the others)")
     ap.add_argument("--work", help="keep the intermediate files in this folder")
     ap.add_argument("-q", "--quiet", action="store_true", help="print only failures and the totals")
     args = ap.parse_args()
