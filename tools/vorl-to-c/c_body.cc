@@ -265,6 +265,42 @@ static proc_sym *direct_callee(operand a)
     return (proc_sym *)v.symbol();
 }
 
+/* The pointer type "R (*)(A, B)" made from the call's own result and
+ * argument types. */
+static std::string call_fptr(c_writer &w, in_cal *c)
+{
+    std::string fpt = w.ctype(c->result_type()) + " (*)(";
+    for (unsigned k = 0; k < c->num_args(); k++)
+        fpt += (k ? ", " : "") + w.ctype(c->argument(k).type());
+    return fpt + (c->num_args() ? ")" : "void)");
+}
+
+/* Whether a call can use the procedure type ft as its prototype: the same
+ * number of arguments (at least as many for varargs), blocks of the same C
+ * type, and a result where the procedure has one. */
+static boolean fits(c_writer &w, func_type *ft, in_cal *c)
+{
+    boolean void_call = w.kind(c->result_type()) == CK_VOID;
+    if (ft->return_type() == nullptr) return FALSE;
+    if (!void_call && w.kind(ft->return_type()) == CK_VOID) return FALSE;
+    if (!void_call && (w.kind(c->result_type()) == CK_BLOB) !=
+                          (w.kind(ft->return_type()) == CK_BLOB))
+        return FALSE;
+    if (!ft->args_known()) return TRUE;
+    unsigned n = ft->num_args();
+    if (ft->has_varargs() ? c->num_args() < n : c->num_args() != n) return FALSE;
+    for (unsigned k = 0; k < n; k++) {
+        type_node *a = ft->arg_type(k);
+        if (a == nullptr) return FALSE;
+        c_kind ka = w.kind(a), ko = w.kind(c->argument(k).type());
+        if ((ka == CK_BLOB || ko == CK_BLOB) &&
+            (ka != ko || w.ctype(a) != w.ctype(c->argument(k).type())))
+            return FALSE;
+        if (ka == CK_VOID || ka == CK_FUNC) return FALSE;
+    }
+    return TRUE;
+}
+
 std::string body_writer::call(in_cal *c)
 {
     operand a = c->addr_op();
@@ -279,30 +315,28 @@ std::string body_writer::call(in_cal *c)
             if (r != nullptr && r->unqual()->is_func()) ft = (func_type *)r->unqual();
         }
     }
+    /* A call that does not fit the procedure's type (C programs may call a
+     * procedure through a declaration without prototype) goes through a
+     * pointer of the call's own type. */
+    if (ft != nullptr && !fits(w, ft, c)) ft = nullptr;
     std::string args;
     for (unsigned k = 0; k < c->num_args(); k++) {
         if (k) args += ", ";
         operand o = c->argument(k);
-        if (ft != nullptr && ft->args_known() && k < ft->num_args() && ft->arg_type(k) != nullptr)
+        if (ft != nullptr && ft->args_known() && k < ft->num_args())
             args += as(o, ft->arg_type(k));
         else
             args += val(o);
     }
     std::string fn;
-    if (callee != nullptr) {
+    if (callee != nullptr && ft != nullptr) {
         fn = w.name_of(callee);
     } else {
-        std::string fpt;
-        if (ft != nullptr && (ft->args_known() || c->num_args() == 0)) {
-            fpt = w.fptr_type(ft);
-        } else {
-            /* No usable prototype: one from the call itself. */
-            fpt = w.ctype(c->result_type()) + " (*)(";
-            for (unsigned k = 0; k < c->num_args(); k++)
-                fpt += (k ? ", " : "") + w.ctype(c->argument(k).type());
-            fpt += c->num_args() ? ")" : "void)";
-        }
-        fn = "((" + fpt + ")(" + val(a) + "))";
+        std::string fpt = ft != nullptr && (ft->args_known() || c->num_args() == 0)
+                              ? w.fptr_type(ft)
+                              : call_fptr(w, c);
+        std::string addr = callee != nullptr ? "&" + w.name_of(callee) : val(a);
+        fn = "((" + fpt + ")(" + addr + "))";
     }
     return fn + "(" + args + ")";
 }
