@@ -9,12 +9,13 @@
  * verifies the result, so that converting the list to expression trees
  * never has to promote a value.
  *
- * Integer constants that do not fit a signed 32-bit immediate in a type
- * wider than 32 bits are built from pieces that do: (hi << 32) | lo, or
- * (((hi << 16) | mid) << 16) | low16 when the low word has its top bit set,
- * in the constant's own type. (The simple form keeps constants as 32-bit
- * values; in types of 32 bits or less an unsigned constant keeps its value
- * as an unsigned immediate, since 32 bits hold it.)
+ * Integer constants of types wider than 32 bits whose value does not fit a
+ * signed 32-bit immediate are built from pieces that do: a leading piece,
+ * then (x << 16) | next 16 bits, in the constant's own type, so every
+ * immediate means the same number whatever width a reader gives it. (The
+ * simple form keeps constants as 32-bit values; in types of 32 bits or less
+ * an unsigned constant above 2^31 - 1 stays one unsigned immediate, since
+ * 32 bits hold it.)
  *
  * Relies on translator.h and the procedure state `cur`. Guarantees: the
  * instructions are linked by the library's source rule; labels come from
@@ -59,29 +60,37 @@ operand translator::int_const(type_node *t, int64_t v)
         else
             v = (int64_t)u;
     }
-    if (v >= INT32_MIN && v <= INT32_MAX) return ldc(*this, t, immed((int)v));
-    if (bits <= 32) return ldc(*this, t, uint_immed((uint64_t)v));
+    if (bits <= 32) {
+        if (v >= INT32_MIN && v <= INT32_MAX) return ldc(*this, t, immed((int)v));
+        return ldc(*this, t, uint_immed((uint64_t)v));
+    }
+    /* A wide unsigned constant keeps its unsigned value. */
+    if (is_signed_type(t) ? (v >= INT32_MIN && v <= INT32_MAX) : ((uint64_t)v <= INT32_MAX))
+        return ldc(*this, t, immed((int)v));
 
-    /* Wider than 32 bits: from 32-bit pieces, in an integer type of the
-     * same size when t is a pointer. */
+    /* Wider than 32 bits: a leading piece that fits a signed 32-bit
+     * immediate, then 16 bits at a time, (x << 16) | piece, in an integer
+     * type of the same size when t is a pointer. Zero pieces only add to
+     * the next shift. */
+    bool is_signed = is_signed_type(t);
     type_node *it = t->unqual()->op() == TYPE_INT ? t : int_type(bits, false);
     type_node *count_t = int_type(32, true);
-    int32_t hi = (int32_t)(v >> 32);
-    uint32_t lo = (uint32_t)v;
-    auto shift = [&](operand x, int n) {
-        return emit_value(new in_rrr(io_lsl, it, operand(), x, ldc(*this, count_t, immed(n))));
-    };
-    auto ior = [&](operand x, uint32_t piece) {
-        return emit_value(
-            new in_rrr(io_ior, it, operand(), x, ldc(*this, it, immed((int)piece))));
-    };
-    operand x;
-    if (lo <= (uint32_t)INT32_MAX) {
-        x = ior(shift(ldc(*this, it, immed((int)hi)), 32), lo);
-    } else {
-        x = hi != 0 ? ior(shift(ldc(*this, it, immed((int)hi)), 16), lo >> 16)
-                    : ldc(*this, it, immed((int)(lo >> 16)));
-        x = ior(shift(x, 16), lo & 0xffffu);
+    unsigned rest = 1;
+    for (;; rest++) {
+        int64_t top = is_signed ? (v >> (16 * rest)) : (int64_t)((uint64_t)v >> (16 * rest));
+        if (top >= INT32_MIN && top <= INT32_MAX) break;
+    }
+    int64_t top = is_signed ? (v >> (16 * rest)) : (int64_t)((uint64_t)v >> (16 * rest));
+    operand x = ldc(*this, it, immed((int)top));
+    int shift = 0;
+    for (unsigned k = rest; k-- > 0;) {
+        shift += 16;
+        uint32_t piece = (uint32_t)(((uint64_t)v >> (16 * k)) & 0xffffu);
+        if (piece == 0 && k > 0) continue;
+        x = emit_value(new in_rrr(io_lsl, it, operand(), x, ldc(*this, count_t, immed(shift))));
+        shift = 0;
+        if (piece != 0)
+            x = emit_value(new in_rrr(io_ior, it, operand(), x, ldc(*this, it, immed((int)piece))));
     }
     if (it != t) x = emit_value(new in_rrr(io_cvt, t, operand(), x));
     return x;
@@ -215,7 +224,9 @@ void translator::mark_line(clang::SourceLocation loc)
 }
 
 /* The rule by which a flat list is cut into expressions: a node ends one
- * unless its value goes to a later instruction. */
+ * unless its value goes to a later instruction. A value must also not wait
+ * across a call (other than its own call): the simple form lets no
+ * temporary live across one. */
 static bool ends_expression(instruction *i)
 {
     switch (i->opcode()) {
@@ -237,8 +248,8 @@ void translator::check_flat_list()
 {
     /* For each value waiting for its user: how many expressions had ended
      * when it was made. */
-    std::unordered_map<instruction *, unsigned> waiting;
-    unsigned ended = 0;
+    std::unordered_map<instruction *, std::pair<unsigned, unsigned>> waiting;
+    unsigned ended = 0, calls = 0;
     tree_node_list_iter it(cur.body);
     while (!it.is_empty()) {
         tree_node *n = it.step();
@@ -252,15 +263,17 @@ void translator::check_flat_list()
             vorl_assert_message(w != waiting.end(),
                                 ("check_flat_list - %s: a value is used before it is made "
                                  "or used twice", cur.psym->name()));
-            vorl_assert_message(w->second == ended,
+            vorl_assert_message(w->second.first == ended,
                                 ("check_flat_list - %s: a value crosses the end of an "
                                  "expression", cur.psym->name()));
+            vorl_assert_message(w->second.second == calls,
+                                ("check_flat_list - %s: a value crosses a call",
+                                 cur.psym->name()));
             waiting.erase(w);
         }
-        if (ends_expression(i))
-            ended++;
-        else
-            waiting[i] = ended;
+        if (ends_expression(i)) ended++;
+        if (i->opcode() == io_cal) calls++;
+        if (!ends_expression(i)) waiting[i] = {ended, calls};
     }
     vorl_assert_message(waiting.empty(), ("check_flat_list - %s: a value is never used",
                                           cur.psym->name()));

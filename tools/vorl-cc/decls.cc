@@ -169,12 +169,12 @@ var_sym *translator::literal_var(const clang::CompoundLiteralExpr *e)
     var_sym *v = file->new_var(t, fresh_file_name(file, "__lit", counter).c_str());
     var_def *d = file->define_var(v, (int)ctx.getTypeAlign(e->getType()));
     literals[e] = v;
-    clang::Expr::EvalResult r;
-    if (!e->getInitializer()->EvaluateAsRValue(r, ctx))
-        refuse(e, "compound literal at file scope that is not constant");
+    std::vector<init_part> parts;
+    bool zeros = false;
+    split_init(e->getType(), e->getInitializer(), 0, parts, zeros);
     std::vector<data_item> items;
-    if (!data_of(r.Val, e->getType(), 0, items, e->getBeginLoc()))
-        refuse(e, "initial value that cannot be written as data");
+    for (const init_part &p : parts)
+        if (!constant_part(p, items)) refuse(p.init, "initialiser that is not a constant");
     attach_data(d, items, bits_of(e->getType()));
     return v;
 }

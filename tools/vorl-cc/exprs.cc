@@ -20,9 +20,11 @@
  * pointer) is marked address-taken.
  *
  * Relies on translator.h and code.cc's emitters. Guarantees: each value is
- * used exactly once, and values computed before something that ends an
- * expression are held in temporaries (hold_if), so the flat list is a
- * sequence of whole expressions.
+ * used exactly once, by the next instruction that ends an expression and
+ * with no call in between other than its own: C leaves the order in which
+ * operands are evaluated open, so those containing calls or assignments
+ * are evaluated first (eval_two, call), and a value that must wait for
+ * another of them is held in a temporary.
  */
 #include "tools/vorl-cc/translator.h"
 
@@ -55,47 +57,73 @@ static bool is_pending(operand v)
     return v.is_instr() && v.instr()->dst_op().is_null();
 }
 
-bool translator::may_end_expression(const clang::Expr *e)
+bool translator::breaks_values(const clang::Expr *e)
 {
     if (e == nullptr) return false;
     e = strip(e);
+    auto memo = breaks_memo.find(e);
+    if (memo != breaks_memo.end()) return memo->second;
+    bool result = false;
     switch (e->getStmtClass()) {
     case clang::Stmt::BinaryOperatorClass: {
         const auto *b = llvm::cast<clang::BinaryOperator>(e);
-        if (b->isAssignmentOp() || b->getOpcode() == clang::BO_Comma ||
-            b->isLogicalOp())
-            return true;
+        result = b->isAssignmentOp() || b->getOpcode() == clang::BO_Comma || b->isLogicalOp();
         break;
     }
+    case clang::Stmt::CallExprClass:
     case clang::Stmt::CompoundAssignOperatorClass:
     case clang::Stmt::ConditionalOperatorClass:
     case clang::Stmt::BinaryConditionalOperatorClass:
     case clang::Stmt::CompoundLiteralExprClass:
     case clang::Stmt::StmtExprClass:
-        return true;
+        result = true;
+        break;
     case clang::Stmt::UnaryOperatorClass:
-        if (llvm::cast<clang::UnaryOperator>(e)->isIncrementDecrementOp()) return true;
+        result = llvm::cast<clang::UnaryOperator>(e)->isIncrementDecrementOp();
         break;
     case clang::Stmt::UnaryExprOrTypeTraitExprClass:
+        breaks_memo[e] = false;
         return false;
     case clang::Stmt::MemberExprClass: {
         const auto *m = llvm::cast<clang::MemberExpr>(e);
-        if (!m->isArrow() && !m->getBase()->isGLValue()) return true;
+        result = !m->isArrow() && !m->getBase()->isGLValue();
         break;
     }
     default:
         break;
     }
-    for (const clang::Stmt *c : e->children())
-        if (const auto *ce = llvm::dyn_cast_or_null<clang::Expr>(c))
-            if (may_end_expression(ce)) return true;
-    return false;
+    if (!result)
+        for (const clang::Stmt *c : e->children())
+            if (const auto *ce = llvm::dyn_cast_or_null<clang::Expr>(c))
+                if (breaks_values(ce)) {
+                    result = true;
+                    break;
+                }
+    breaks_memo[e] = result;
+    return result;
 }
 
-operand translator::hold_if(operand v, const clang::Expr *later, clang::QualType)
+operand translator::hold(operand v)
 {
-    if (is_pending(v) && may_end_expression(later)) return to_temp(v, v.instr()->result_type());
+    if (is_pending(v)) return to_temp(v, v.instr()->result_type());
     return v;
+}
+
+std::pair<operand, operand> translator::eval_two(const clang::Expr *ea,
+                                                 const std::function<operand()> &ga,
+                                                 const clang::Expr *eb,
+                                                 const std::function<operand()> &gb)
+{
+    operand va, vb;
+    if (breaks_values(eb) && !breaks_values(ea)) {
+        vb = gb();
+        va = ga();
+    } else {
+        va = ga();
+        if (breaks_values(eb)) va = hold(va);
+        vb = gb();
+    }
+    return {va, vb};
 }
 
 static bool same_int_kind(type_node *a, type_node *b)
@@ -180,9 +208,11 @@ static bool function_address(translator &tr, const clang::Expr *e, operand &out)
     return false;
 }
 
-/* p + i (or p - i) for a pointer p of C type pt: i scaled by the element
- * size, a constant index folded into one constant. */
-static operand pointer_add(translator &tr, operand p, clang::QualType pt,
+/* p + i (or p - i) for a pointer of C type pt made by base (from the
+ * expression pe): i scaled by the element size, a constant index folded
+ * into one constant. */
+static operand pointer_add(translator &tr, const clang::Expr *pe,
+                           const std::function<operand()> &base, clang::QualType pt,
                            const clang::Expr *index, bool subtract, clang::QualType result)
 {
     clang::SourceLocation where = index->getBeginLoc();
@@ -190,19 +220,21 @@ static operand pointer_add(translator &tr, operand p, clang::QualType pt,
     type_node *diff_t = tr.value_type(tr.ctx.getPointerDiffType(), where);
     type_node *rt = tr.value_type(result, where);
     clang::Expr::EvalResult k;
-    operand off;
     if (!index->HasSideEffects(tr.ctx) && index->EvaluateAsInt(k, tr.ctx)) {
         int64_t n = k.Val.getInt().getExtValue() * bytes;
+        operand p = base();
         if (n == 0) return p;
-        off = tr.int_const(diff_t, n);
-    } else {
-        p = tr.hold_if(p, index, pt);
-        operand i = tr.convert(tr.expr(index), index->getType(), tr.ctx.getPointerDiffType(), where);
-        off = bytes == 1 ? i
-                         : tr.emit_value(new in_rrr(io_mul, diff_t, operand(), i,
-                                                    tr.int_const(diff_t, bytes)));
+        return tr.emit_value(
+            new in_rrr(subtract ? io_sub : io_add, rt, operand(), p, tr.int_const(diff_t, n)));
     }
-    return tr.emit_value(new in_rrr(subtract ? io_sub : io_add, rt, operand(), p, off));
+    auto offset = [&]() {
+        operand i = tr.convert(tr.expr(index), index->getType(), tr.ctx.getPointerDiffType(), where);
+        if (bytes == 1) return i;
+        return tr.emit_value(new in_rrr(io_mul, diff_t, operand(), i, tr.int_const(diff_t, bytes)));
+    };
+    auto both = tr.eval_two(pe, base, index, offset);
+    return tr.emit_value(
+        new in_rrr(subtract ? io_sub : io_add, rt, operand(), both.first, both.second));
 }
 
 lvalue translator::lval(const clang::Expr *e)
@@ -242,14 +274,15 @@ lvalue translator::lval(const clang::Expr *e)
         const auto *a = llvm::cast<clang::ArraySubscriptExpr>(e);
         const clang::Expr *base = strip(a->getBase());
         const auto *c = llvm::dyn_cast<clang::ImplicitCastExpr>(base);
-        operand p;
-        if (c != nullptr && c->getCastKind() == clang::CK_ArrayToPointerDecay)
-            p = address(lval(c->getSubExpr()), false);
-        else
-            p = expr(base);
+        auto gen_base = [&]() {
+            if (c != nullptr && c->getCastKind() == clang::CK_ArrayToPointerDecay)
+                return address(lval(c->getSubExpr()), false);
+            return expr(base);
+        };
         clang::QualType pt = base->getType();
         lv.kind = lvalue::MEM;
-        lv.addr = pointer_add(*this, p, pt, a->getIdx(), false, ctx.getPointerType(e->getType()));
+        lv.addr = pointer_add(*this, base, gen_base, pt, a->getIdx(), false,
+                              ctx.getPointerType(e->getType()));
         lv.addr = retype_address(lv.addr, pointer_to(vtype(e->getType(), e->getBeginLoc())));
         return lv;
     }
@@ -501,27 +534,24 @@ static operand compound_assign(translator &tr, const clang::CompoundAssignOperat
     type_node *vt = tr.value_type(lt, where);
     clang::BinaryOperatorKind op = ca->getOpcode();
 
-    auto combine = [&](operand old, bool held) -> operand {
-        if (lt->isPointerType()) {
-            if (!held) old = tr.hold_if(old, rhs, lt);
-            return pointer_add(tr, old, lt, rhs, op == clang::BO_SubAssign, lt);
-        }
-        if (!held) old = tr.hold_if(old, rhs, lt);
-        operand r = tr.expr(rhs);
-        operand a = tr.convert(old, lt, clt, where);
-        operand res = arith(tr, op, a, r, crt, clt, where);
+    /* The new value from the old one; old reads the left operand. */
+    auto combine = [&](const std::function<operand()> &old) -> operand {
+        if (lt->isPointerType())
+            return pointer_add(tr, lhs, old, lt, rhs, op == clang::BO_SubAssign, lt);
+        auto both = tr.eval_two(lhs, [&]() { return tr.convert(old(), lt, clt, where); }, rhs,
+                                [&]() { return tr.expr(rhs); });
+        operand res = arith(tr, op, both.first, both.second, crt, clt, where);
         return tr.convert(res, crt, lt, where);
     };
 
     lvalue lv = tr.lval(lhs);
     if (lv.kind == lvalue::VAR) {
         operand x(lv.var);
-        tr.assign_var(lv.var, combine(x, true));
+        tr.assign_var(lv.var, combine([&]() { return x; }));
         return x;
     }
     address_plan p = plan_address(tr, lv.addr);
-    operand old = tr.emit_value(new in_rrr(io_lod, vt, operand(), p.first));
-    operand res = combine(old, false);
+    operand res = combine([&]() { return tr.emit_value(new in_rrr(io_lod, vt, operand(), p.first)); });
     if (want) res = tr.to_temp(res, vt);
     tr.emit(new in_rrr(io_str, type_void, operand(), second_address(tr, p), res));
     return res;
@@ -536,14 +566,18 @@ static operand assign(translator &tr, const clang::BinaryOperator *b, bool want)
         return operand(x);
     }
     type_node *vt = tr.value_type(lhs->getType(), b->getBeginLoc());
-    operand v = tr.expr(rhs);
-    if (want)
-        v = tr.to_temp(v, vt);
-    else
-        v = tr.hold_if(v, lhs, lhs->getType());
-    lvalue lv = tr.lval(lhs);
-    tr.store(lv, v);
-    return want ? v : operand();
+    if (want) {
+        /* The value is kept for the result, so it goes first. */
+        operand v = tr.to_temp(tr.expr(rhs), vt);
+        tr.store(tr.lval(lhs), v);
+        return v;
+    }
+    lvalue lv;
+    auto both = tr.eval_two(
+        lhs, [&]() { lv = tr.lval(lhs); return lv.addr; }, rhs, [&]() { return tr.expr(rhs); });
+    lv.addr = both.first;
+    tr.store(lv, both.second);
+    return operand();
 }
 
 /* The value of a condition held as 0 or 1 (&&, ||). */
@@ -560,31 +594,48 @@ static operand logical_value(translator &tr, const clang::BinaryOperator *b)
     return operand(v);
 }
 
-static operand call(translator &tr, const clang::CallExpr *c, bool want)
+/* A call. C leaves the order in which the callee and the arguments are
+ * evaluated open: those that contain calls or assignments go first, each
+ * held in a temporary when another of them follows; the rest (constants,
+ * loads, the procedure's address) come right before the call. */
+static operand call(translator &tr, const clang::CallExpr *c)
 {
-    (void)want;
     const clang::Expr *callee = strip(c->getCallee());
-    operand addr;
     const auto *decay = llvm::dyn_cast<clang::ImplicitCastExpr>(callee);
-    if (decay == nullptr || decay->getCastKind() != clang::CK_FunctionToPointerDecay ||
-        !function_address(tr, decay->getSubExpr(), addr)) {
-        if (c->getBuiltinCallee() != 0) tr.refuse(c, "builtin function call");
-        addr = tr.expr(callee);
-    }
+    const clang::FunctionDecl *direct = nullptr;
+    if (decay != nullptr && decay->getCastKind() == clang::CK_FunctionToPointerDecay)
+        if (const auto *d = llvm::dyn_cast<clang::DeclRefExpr>(strip(decay->getSubExpr())))
+            direct = llvm::dyn_cast<clang::FunctionDecl>(d->getDecl());
+    if (direct == nullptr && c->getBuiltinCallee() != 0) tr.refuse(c, "builtin function call");
+
     unsigned n = c->getNumArgs();
-    /* Which arguments are followed by one that can end an expression. */
-    std::vector<bool> later(n + 1, false);
-    for (unsigned k = n; k-- > 0;) later[k] = later[k + 1] || tr.may_end_expression(c->getArg(k));
-    if (later[0] && is_pending(addr)) addr = tr.to_temp(addr, addr.instr()->result_type());
-    std::vector<operand> args(n);
-    for (unsigned k = 0; k < n; k++) {
-        args[k] = tr.expr(c->getArg(k));
-        if (later[k + 1] && is_pending(args[k]))
-            args[k] = tr.to_temp(args[k], args[k].instr()->result_type());
+    /* Slot 0 is the callee, slot k + 1 argument k. */
+    std::vector<const clang::Expr *> exprs(n + 1);
+    exprs[0] = callee;
+    for (unsigned k = 0; k < n; k++) exprs[k + 1] = c->getArg(k);
+    std::vector<operand> vals(n + 1);
+    auto eval = [&](unsigned slot) {
+        if (slot == 0) {
+            operand a;
+            if (direct != nullptr && function_address(tr, decay->getSubExpr(), a)) return a;
+            return tr.expr(callee);
+        }
+        return tr.expr(exprs[slot]);
+    };
+    std::vector<unsigned> breaking;
+    for (unsigned s = 0; s <= n; s++)
+        if (tr.breaks_values(exprs[s])) breaking.push_back(s);
+    for (size_t k = 0; k < breaking.size(); k++) {
+        vals[breaking[k]] = eval(breaking[k]);
+        if (k + 1 < breaking.size()) vals[breaking[k]] = tr.hold(vals[breaking[k]]);
     }
+    for (unsigned s = 1; s <= n; s++)
+        if (!tr.breaks_values(exprs[s])) vals[s] = eval(s);
+    if (!tr.breaks_values(exprs[0])) vals[0] = eval(0);
+
     type_node *rt = c->getType()->isVoidType() ? type_void : tr.value_type(c->getType(), c->getBeginLoc());
-    in_cal *ins = new in_cal(rt, operand(), addr, n);
-    for (unsigned k = 0; k < n; k++) ins->set_argument(k, args[k]);
+    in_cal *ins = new in_cal(rt, operand(), vals[0], n);
+    for (unsigned k = 0; k < n; k++) ins->set_argument(k, vals[k + 1]);
     tr.emit(ins);
     if (c->getType()->isVoidType()) return operand();
     return operand(ins);
@@ -766,11 +817,11 @@ operand translator::expr(const clang::Expr *e, bool want)
         clang::QualType lt = l->getType(), rt = r->getType();
         if ((op == clang::BO_Add || op == clang::BO_Sub) && lt->isPointerType() &&
             rt->isIntegerType())
-            return pointer_add(*this, expr(l), lt, r, op == clang::BO_Sub, t);
+            return pointer_add(*this, l, [&]() { return expr(l); }, lt, r, op == clang::BO_Sub, t);
         if (op == clang::BO_Add && rt->isPointerType() && lt->isIntegerType())
-            return pointer_add(*this, expr(r), rt, l, false, t);
-        operand lv = hold_if(expr(l), r, lt);
-        operand rv = expr(r);
+            return pointer_add(*this, r, [&]() { return expr(r); }, rt, l, false, t);
+        auto both = eval_two(l, [&]() { return expr(l); }, r, [&]() { return expr(r); });
+        operand lv = both.first, rv = both.second;
         if (op == clang::BO_Sub && lt->isPointerType()) {
             /* The difference of two pointers, in elements. */
             int64_t bytes = pointee_bytes(lt, where);
@@ -787,7 +838,7 @@ operand translator::expr(const clang::Expr *e, bool want)
     case clang::Stmt::ConditionalOperatorClass:
         return conditional(*this, llvm::cast<clang::ConditionalOperator>(e), want);
     case clang::Stmt::CallExprClass:
-        return call(*this, llvm::cast<clang::CallExpr>(e), want);
+        return call(*this, llvm::cast<clang::CallExpr>(e));
     case clang::Stmt::InitListExprClass: {
         const auto *il = llvm::cast<clang::InitListExpr>(e);
         if (il->getNumInits() == 1 && !t->isArrayType() && !t->isRecordType())

@@ -16,8 +16,11 @@
  * does not fit 32 bits), a floating-point number (long double as decimal
  * text) or a symbol address (symbol and offset in bits) for pointers.
  *
- * The values come from clang's constant evaluation of the initialiser
- * (APValue), walked with the type and clang's record layout.
+ * The initialiser is walked in clang's semantic form (designators
+ * resolved, omitted parts marked) with clang's record layout; each scalar
+ * part is folded by clang's constant evaluator (which in C folds scalars
+ * only), string literals give their characters. The same walk serves the
+ * templates from which local aggregates are initialised.
  *
  * Relies on translator.h. Guarantees: zero bits are never written as
  * items; runs of at least four equal items become one "repeat_init"; a
@@ -110,46 +113,116 @@ bool translator::data_of(const clang::APValue &v, clang::QualType t, int64_t off
         items.push_back({offset, bits, immed(s, (int)(off * 8))});
         return true;
     }
-    case clang::APValue::Array: {
-        const clang::ArrayType *at = ctx.getAsArrayType(t);
-        if (at == nullptr) return false;
-        clang::QualType elem = at->getElementType();
-        int64_t esize = bits_of(elem);
-        unsigned n = v.getArrayInitializedElts();
-        for (unsigned k = 0; k < n; k++)
-            if (!data_of(v.getArrayInitializedElt(k), elem, offset + k * esize, items, where))
-                return false;
-        if (v.hasArrayFiller()) {
-            std::vector<data_item> filler;
-            if (!data_of(v.getArrayFiller(), elem, 0, filler, where)) return false;
-            if (!filler.empty())
-                for (unsigned k = n; k < v.getArraySize(); k++)
-                    for (const data_item &d : filler)
-                        items.push_back({offset + k * esize + d.offset, d.size, d.value});
-        }
-        return true;
-    }
-    case clang::APValue::Struct: {
-        const clang::RecordDecl *rd = t->getAsRecordDecl();
-        if (rd == nullptr) return false;
-        const clang::ASTRecordLayout &layout = ctx.getASTRecordLayout(rd);
-        unsigned k = 0;
-        for (const clang::FieldDecl *f : rd->fields()) {
-            if (k >= v.getStructNumFields()) break;
-            if (!data_of(v.getStructField(k), f->getType(),
-                         offset + (int64_t)layout.getFieldOffset(k), items, where))
-                return false;
-            k++;
-        }
-        return true;
-    }
-    case clang::APValue::Union:
-        if (const clang::FieldDecl *f = v.getUnionField())
-            return data_of(v.getUnionValue(), f->getType(), offset, items, where);
-        return true;
     default:
         return false;
     }
+}
+
+/* The parts of an initialiser in the order they are written; parts left to
+ * zero (implicit ones) are not listed, but counted in zeros. */
+void translator::split_init(clang::QualType t, const clang::Expr *init, int64_t offset,
+                            std::vector<init_part> &parts, bool &zeros)
+{
+    init = init->IgnoreParens();
+    if (llvm::isa<clang::ImplicitValueInitExpr>(init)) {
+        zeros = true;
+        return;
+    }
+    if (llvm::isa<clang::DesignatedInitUpdateExpr>(init) || llvm::isa<clang::NoInitExpr>(init))
+        refuse(init, "designated initialiser that overrides part of an earlier one");
+    const auto *ile = llvm::dyn_cast<clang::InitListExpr>(init);
+    if (t->isArrayType()) {
+        const clang::ArrayType *at = ctx.getAsArrayType(t);
+        clang::QualType elem = at->getElementType();
+        int64_t esize = bits_of(elem);
+        if (ile != nullptr && !ile->isStringLiteralInit()) {
+            unsigned n = ile->getNumInits();
+            for (unsigned k = 0; k < n; k++)
+                split_init(elem, ile->getInit(k), offset + k * esize, parts, zeros);
+            uint64_t total = ctx.getAsConstantArrayType(t)->getSize().getZExtValue();
+            if (n < total) {
+                const clang::Expr *filler = ile->getArrayFiller();
+                if (filler == nullptr || llvm::isa<clang::ImplicitValueInitExpr>(filler))
+                    zeros = true;
+                else
+                    for (uint64_t k = n; k < total; k++)
+                        split_init(elem, filler, offset + (int64_t)k * esize, parts, zeros);
+            }
+            return;
+        }
+        /* A string literal (or a list holding only one). */
+        parts.push_back({offset, t, ile != nullptr ? ile->getInit(0) : init});
+        return;
+    }
+    if (t->isRecordType() && ile != nullptr) {
+        const clang::RecordDecl *rd = t->getAsRecordDecl()->getDefinition();
+        const clang::ASTRecordLayout &layout = ctx.getASTRecordLayout(rd);
+        if (rd->isUnion()) {
+            const clang::FieldDecl *f = ile->getInitializedFieldInUnion();
+            if (f == nullptr || ile->getNumInits() == 0) {
+                zeros = true;
+                return;
+            }
+            if (bits_of(f->getType()) < bits_of(t)) zeros = true;
+            split_init(f->getType(), ile->getInit(0), offset, parts, zeros);
+            return;
+        }
+        unsigned k = 0;
+        for (const clang::FieldDecl *f : rd->fields()) {
+            int64_t at = offset + (int64_t)layout.getFieldOffset(f->getFieldIndex());
+            if (k < ile->getNumInits())
+                split_init(f->getType(), ile->getInit(k), at, parts, zeros);
+            else
+                zeros = true;
+            k++;
+        }
+        return;
+    }
+    if (ile != nullptr) {
+        /* A scalar in braces. */
+        if (ile->getNumInits() == 0) {
+            zeros = true;
+            return;
+        }
+        split_init(t, ile->getInit(0), offset, parts, zeros);
+        return;
+    }
+    if (const auto *cl = llvm::dyn_cast<clang::CompoundLiteralExpr>(init)) {
+        /* (struct s){...} used as a value: its own initialiser. */
+        if (ctx.hasSameUnqualifiedType(cl->getType(), t)) {
+            split_init(t, cl->getInitializer(), offset, parts, zeros);
+            return;
+        }
+    }
+    parts.push_back({offset, t, init});
+}
+
+/* The constant value of a part as data, if it has one. */
+bool translator::constant_part(const init_part &p, std::vector<data_item> &items)
+{
+    const clang::Expr *e = p.init->IgnoreParens();
+    if (const auto *sl = llvm::dyn_cast<clang::StringLiteral>(e)) {
+        const auto *at = ctx.getAsConstantArrayType(p.type);
+        int width = (int)bits_of(at->getElementType());
+        bool is_signed = at->getElementType()->isSignedIntegerType();
+        uint64_t n = at->getSize().getZExtValue();
+        for (uint64_t k = 0; k < n && k < sl->getLength(); k++) {
+            uint64_t unit = sl->getCodeUnit((size_t)k);
+            if (unit == 0) continue;
+            int64_t value = (int64_t)unit;
+            if (is_signed && (unit & ((uint64_t)1 << (width - 1))) != 0)
+                value = (int64_t)unit - ((int64_t)1 << width);
+            items.push_back({p.offset + (int64_t)k * width, width, int_immed(value)});
+        }
+        return true;
+    }
+    if (p.type->isRecordType() || e->HasSideEffects(ctx)) return false;
+    clang::Expr::EvalResult r;
+    if (!e->EvaluateAsRValue(r, ctx) || r.HasSideEffects) return false;
+    std::vector<data_item> mine;
+    if (!data_of(r.Val, p.type, p.offset, mine, e->getBeginLoc())) return false;
+    items.insert(items.end(), mine.begin(), mine.end());
+    return true;
 }
 
 /* Appends one annotation of the three kinds to the definition. */
@@ -217,11 +290,12 @@ void translator::define_static_data(var_sym *v, const clang::VarDecl *vd)
     vorl_assert_message(def != nullptr, ("define_static_data - '%s' has no definition", v->name()));
     const clang::Expr *init = vd->getInit();
     if (init == nullptr) return; /* zero */
-    const clang::APValue *val = vd->evaluateValue();
-    if (val == nullptr) refuse(init, "initialiser that is not a constant");
+    std::vector<init_part> parts;
+    bool zeros = false;
+    split_init(vd->getType(), init, 0, parts, zeros);
     std::vector<data_item> items;
-    if (!data_of(*val, vd->getType(), 0, items, init->getBeginLoc()))
-        refuse(init, "initial value that cannot be written as data");
+    for (const init_part &p : parts)
+        if (!constant_part(p, items)) refuse(p.init, "initialiser that is not a constant");
     attach_data(def, items, bits_of(vd->getType()));
 }
 

@@ -337,118 +337,6 @@ void translator::local_decl(const clang::VarDecl *vd)
     }
 }
 
-namespace {
-
-/* One part of an initialiser: the object at `offset` bits of type `type`
- * gets the value of `init`. */
-struct init_part {
-    int64_t offset;
-    clang::QualType type;
-    const clang::Expr *init;
-};
-
-}  // namespace
-
-/* The parts of an initialiser in the order they are written; parts left to
- * zero (implicit ones) are not listed, but counted in zeros. */
-static void split_init(translator &tr, clang::QualType t, const clang::Expr *init,
-                       int64_t offset, std::vector<init_part> &parts, bool &zeros)
-{
-    init = init->IgnoreParens();
-    if (llvm::isa<clang::ImplicitValueInitExpr>(init)) {
-        zeros = true;
-        return;
-    }
-    if (llvm::isa<clang::DesignatedInitUpdateExpr>(init) || llvm::isa<clang::NoInitExpr>(init))
-        tr.refuse(init, "designated initialiser that overrides part of an earlier one");
-    const auto *ile = llvm::dyn_cast<clang::InitListExpr>(init);
-    if (t->isArrayType()) {
-        const clang::ArrayType *at = tr.ctx.getAsArrayType(t);
-        clang::QualType elem = at->getElementType();
-        int64_t esize = tr.bits_of(elem);
-        if (ile != nullptr && !ile->isStringLiteralInit()) {
-            unsigned n = ile->getNumInits();
-            for (unsigned k = 0; k < n; k++)
-                split_init(tr, elem, ile->getInit(k), offset + k * esize, parts, zeros);
-            uint64_t total = tr.ctx.getAsConstantArrayType(t)->getSize().getZExtValue();
-            if (n < total) {
-                const clang::Expr *filler = ile->getArrayFiller();
-                if (filler == nullptr || llvm::isa<clang::ImplicitValueInitExpr>(filler))
-                    zeros = true;
-                else
-                    for (uint64_t k = n; k < total; k++)
-                        split_init(tr, elem, filler, offset + (int64_t)k * esize, parts, zeros);
-            }
-            return;
-        }
-        /* A string literal (or a list holding only one). */
-        parts.push_back({offset, t, ile != nullptr ? ile->getInit(0) : init});
-        return;
-    }
-    if (t->isRecordType() && ile != nullptr) {
-        const clang::RecordDecl *rd = t->getAsRecordDecl()->getDefinition();
-        const clang::ASTRecordLayout &layout = tr.ctx.getASTRecordLayout(rd);
-        if (rd->isUnion()) {
-            const clang::FieldDecl *f = ile->getInitializedFieldInUnion();
-            if (f == nullptr || ile->getNumInits() == 0) {
-                zeros = true;
-                return;
-            }
-            if (tr.bits_of(f->getType()) < tr.bits_of(t)) zeros = true;
-            split_init(tr, f->getType(), ile->getInit(0), offset, parts, zeros);
-            return;
-        }
-        unsigned k = 0;
-        for (const clang::FieldDecl *f : rd->fields()) {
-            int64_t at = offset + (int64_t)layout.getFieldOffset(f->getFieldIndex());
-            if (k < ile->getNumInits())
-                split_init(tr, f->getType(), ile->getInit(k), at, parts, zeros);
-            else
-                zeros = true;
-            k++;
-        }
-        return;
-    }
-    if (ile != nullptr) {
-        /* A scalar in braces. */
-        if (ile->getNumInits() == 0) {
-            zeros = true;
-            return;
-        }
-        split_init(tr, t, ile->getInit(0), offset, parts, zeros);
-        return;
-    }
-    parts.push_back({offset, t, init});
-}
-
-/* The constant value of a part as data, if it has one. */
-static bool constant_part(translator &tr, const init_part &p, std::vector<data_item> &items)
-{
-    const clang::Expr *e = p.init->IgnoreParens();
-    if (const auto *sl = llvm::dyn_cast<clang::StringLiteral>(e)) {
-        const auto *at = tr.ctx.getAsConstantArrayType(p.type);
-        int width = (int)tr.bits_of(at->getElementType());
-        bool is_signed = at->getElementType()->isSignedIntegerType();
-        uint64_t n = at->getSize().getZExtValue();
-        for (uint64_t k = 0; k < n && k < sl->getLength(); k++) {
-            uint64_t unit = sl->getCodeUnit((size_t)k);
-            if (unit == 0) continue;
-            int64_t value = (int64_t)unit;
-            if (is_signed && (unit & ((uint64_t)1 << (width - 1))) != 0)
-                value = (int64_t)unit - ((int64_t)1 << width);
-            items.push_back({p.offset + (int64_t)k * width, width, int_immed(value)});
-        }
-        return true;
-    }
-    if (p.type->isRecordType() || e->HasSideEffects(tr.ctx)) return false;
-    clang::Expr::EvalResult r;
-    if (!e->EvaluateAsRValue(r, tr.ctx) || r.HasSideEffects) return false;
-    std::vector<data_item> mine;
-    if (!tr.data_of(r.Val, p.type, p.offset, mine, e->getBeginLoc())) return false;
-    items.insert(items.end(), mine.begin(), mine.end());
-    return true;
-}
-
 void translator::init_object(const lvalue &lv, const clang::Expr *init)
 {
     clang::QualType t = lv.type;
@@ -469,11 +357,11 @@ void translator::init_object(const lvalue &lv, const clang::Expr *init)
     }
     std::vector<init_part> parts;
     bool zeros = false;
-    split_init(*this, t, init, 0, parts, zeros);
+    split_init(t, init, 0, parts, zeros);
     std::vector<data_item> items;
     std::vector<const init_part *> runtime;
     for (const init_part &p : parts)
-        if (!constant_part(*this, p, items)) runtime.push_back(&p);
+        if (!constant_part(p, items)) runtime.push_back(&p);
 
     type_node *vt = value_type(t, init->getBeginLoc());
     operand base;

@@ -26,6 +26,7 @@
 #define VORL_CC_TRANSLATOR_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -73,6 +74,14 @@ struct data_item {
 };
 
 class translator;
+
+/* One part of an initialiser: the object at `offset` bits of type `type`
+ * gets the value of `init`. */
+struct init_part {
+    int64_t offset;
+    clang::QualType type;
+    const clang::Expr *init;
+};
 
 /* A label made only when something jumps to it, and placed only then. */
 struct lazy_label {
@@ -139,6 +148,13 @@ public:
     /* Attaches the items as "fill"/"repeat_init"/"multi_init" annotations
      * to the definition; size is the variable's size in bits. */
     void attach_data(var_def *def, std::vector<data_item> &items, int64_t size);
+    /* The parts of an initialiser (a list in clang's semantic form, with
+     * designators resolved), in order; parts left implicitly zero are not
+     * listed but set zeros. */
+    void split_init(clang::QualType t, const clang::Expr *init, int64_t offset,
+                    std::vector<init_part> &parts, bool &zeros);
+    /* The data of a part whose value is a constant; false otherwise. */
+    bool constant_part(const init_part &p, std::vector<data_item> &items);
     /* The constant initial data of a variable with storage. */
     void define_static_data(var_sym *v, const clang::VarDecl *vd);
 
@@ -193,14 +209,18 @@ public:
     /* Jumps to target when e's truth equals when; falls through else. */
     void cond_branch(const clang::Expr *e, bool when, label_sym *target);
     void cond_branch(const clang::Expr *e, bool when, lazy_label &target);
-    /* e can put something that ends an expression into the list (a store,
-     * an assignment, a branch), so values computed before it must be held
-     * in temporaries. */
-    bool may_end_expression(const clang::Expr *e);
+    /* e puts into the list something that a value computed before it may
+     * not wait across: the end of an expression (a store, an assignment, a
+     * branch) or a call. */
+    bool breaks_values(const clang::Expr *e);
+    /* A pending value held in a temporary. */
+    operand hold(operand v);
+    /* The values of two operands whose order of evaluation C leaves open:
+     * one that breaks values goes first; when both do, the first is held. */
+    std::pair<operand, operand> eval_two(const clang::Expr *ea, const std::function<operand()> &ga,
+                                         const clang::Expr *eb, const std::function<operand()> &gb);
     operand convert(operand v, clang::QualType from, clang::QualType to,
                     clang::SourceLocation where);
-    /* A pending instruction value made safe against what follows. */
-    operand hold_if(operand v, const clang::Expr *later, clang::QualType t);
 
     clang::ASTContext &ctx;
     const clang::SourceManager &sm;
@@ -220,6 +240,7 @@ private:
     /* Symbols (decls.cc). */
     std::unordered_map<const clang::Decl *, sym_node *> syms;
     std::unordered_map<std::string, var_sym *> strings;
+    std::unordered_map<const clang::Expr *, bool> breaks_memo;
     std::unordered_map<const clang::CompoundLiteralExpr *, var_sym *> literals;
     void declare_file_scope(const clang::Decl *d);
     var_sym *local_var(const clang::VarDecl *vd);
