@@ -4,10 +4,7 @@
 // the conversion through read_proc / write_proc on a real file.
 #include "fileset_fixture.h"
 
-#include <map>
-#include <regex>
-#include <set>
-
+#include "renumber.h"
 #include "vorl/callbyref.h"
 
 using namespace vorl_files;
@@ -658,7 +655,7 @@ TEST_F(CallByRefDeathTest, MakeNeedsTheOriginalTypeOfAReferenceVariable)
     var_sym *loc = pst->new_var(ref, "loc");
     put(rrr(io_cpy, int_t, operand(loc), operand(n)));
     EXPECT_DEATH(make_ref_params(p), lit("illegal_ref_ptr - missing original type annotation"));
-    body->pop();
+    delete body->pop();
     put(rrr(io_ret, type_void, operand(), operand(loc)));
     EXPECT_DEATH(make_ref_params(p),
                  lit("make_ref_params_source- missing original type annotation"));
@@ -731,28 +728,7 @@ TEST_F(CallByRefDeathTest, AddressHelpersCheckTheirArguments)
 
 // ------------------------------------------- through read_proc/write_proc
 
-// Numbers of instructions made during a conversion differ from those read;
-// the comparison renumbers in order of appearance.
-std::string renumbered(const std::string &s)
-{
-    std::map<std::string, int> order;
-    std::regex line_no("^( *)([0-9]+):", std::regex::multiline);
-    for (std::sregex_iterator it(s.begin(), s.end(), line_no), end; it != end; ++it)
-        order.emplace((*it)[2].str(), (int)order.size() + 1);
-    std::string out;
-    std::regex num("(^ *|nd#)([0-9]+)(:?)", std::regex::multiline);
-    std::sregex_iterator it(s.begin(), s.end(), num), end;
-    size_t last = 0;
-    for (; it != end; ++it) {
-        out += s.substr(last, it->position() - last);
-        std::string n = (*it)[2].str();
-        auto f = order.find(n);
-        out += (*it)[1].str() + (f != order.end() ? std::to_string(f->second) : n) +
-               (*it)[3].str();
-        last = it->position() + it->length();
-    }
-    return out + s.substr(last);
-}
+using vorl_text::renumbered;
 
 // One Fortran-style procedure whose parameters are in pointer form.
 void write_fortran_program(const std::string &path)
