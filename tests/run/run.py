@@ -32,8 +32,10 @@ effective targets every 64-bit host has; GNU extensions such as statement
 expressions, label values, case ranges, typeof, nested functions' trampolines
 and __builtin_ functions outside BUILTINS; inline asm; complex numbers;
 bit-fields; variadic function definitions; alloca; setjmp/longjmp; long
-double; attributes), or when its native build fails or its native run does
-not exit with status 0 (the test is not valid on this host). The builtins of
+double; attributes), when clang (vorl-cc's front end) rejects it (GNU
+extensions that clang does not implement), or when its native build fails
+or its native run does not exit with status 0 (the test is not valid on
+this host). The builtins of
 BUILTINS are mapped to their library functions with -D flags, for both
 builds.
 
@@ -41,6 +43,10 @@ CSMITH RULES. Programs come from fixed seeds with the options of
 CSMITH_OPTIONS (features vorl-cc refuses or that need 64-bit constants are
 turned off) and are built with -I/usr/include/csmith. A seed whose native
 program does not finish within the timeout is skipped (it loops long).
+
+Torture and csmith programs whose native build behaves differently in two
+runs (they print addresses, say) are skipped; among the project's own
+programs that is a failure.
 """
 
 import argparse
@@ -195,6 +201,9 @@ def run(cmd, timeout, cwd=None):
 
 def first_line(text):
     for line in text.splitlines():
+        if "error" in line.lower():
+            return line.strip()[:160]
+    for line in text.splitlines():
         if line.strip():
             return line.strip()[:160]
     return "(no message)"
@@ -221,6 +230,10 @@ def check(prog, kind, tools, args, work):
             return "SKIP", why
         cflags = dg_options(text) + BUILTIN_FLAGS
         ccflags = BUILTIN_FLAGS
+        if shutil.which("clang"):
+            rc, _, err = run(["clang", "-fsyntax-only", "-w"] + ccflags + [prog], args.timeout * 6)
+            if rc != 0:
+                return "SKIP", "clang rejects it: " + first_line(err)
     elif kind == "csmith":
         cflags = ccflags = ["-I/usr/include/csmith"]
     cwd = os.path.dirname(os.path.abspath(prog))
@@ -239,6 +252,11 @@ def check(prog, kind, tools, args, work):
         return "SKIP", "native run longer than %gs" % args.timeout
     if kind == "torture" and nrc != 0:
         return "SKIP", "native run ends with " + status_text(nrc)
+    rc2, nout2, _ = run([base + ".native"], args.timeout, cwd)
+    if rc2 != nrc or nout2 != nout:
+        if kind == "plain":
+            return "FAIL", "the native program behaves differently from run to run"
+        return "SKIP", "native runs differ from run to run"
 
     rc, _, err = run([tools.cc] + ccflags + [prog, "-o", base + ".vorl"], args.timeout * 6)
     if rc != 0:

@@ -512,7 +512,7 @@ void body_writer::signature()
         }
         k++;
     }
-    if (k == 0) params = "void";
+    if (k == 0 && !knr) params = "void";
     boolean is_static = p->parent() != nullptr && p->parent()->kind() == SYMTAB_FILE;
     std::string rt = w.ctype(ft->return_type());
     std::string name = w.name_of(p);
