@@ -526,11 +526,12 @@ static void undo_instr(instruction *i, void *)
     }
 }
 
-static void check_bound(array_bound b, const char *)
+/* The messages name the parameter, the root of the variable used. */
+static void check_bound(array_bound b)
 {
     if (b.is_variable() && root_is_cbr(b.variable()))
         vorl_fail_message(("call-by-reference param \"%s\" used as array bound",
-                           b.variable()->name()));
+                           b.variable()->root_ancestor()->name()));
 }
 
 static void undo_node(tree_node *tn, void *)
@@ -538,15 +539,16 @@ static void undo_node(tree_node *tn, void *)
     if (tn->is_for()) {
         var_sym *ind = ((tree_for *)tn)->index();
         if (ind != nullptr && root_is_cbr(ind))
-            vorl_fail_message(("call-by-reference parameter \"%s\" used as FOR index", ind->name()));
+            vorl_fail_message(("call-by-reference parameter \"%s\" used as FOR index",
+                               ind->root_ancestor()->name()));
     } else if (tn->is_block()) {
         type_node_list_iter it(((tree_block *)tn)->symtab()->types());
         while (!it.is_empty()) {
             type_node *t = it.step();
             if (!t->is_array())
                 continue;
-            check_bound(((array_type *)t)->lower_bound(), "lower");
-            check_bound(((array_type *)t)->upper_bound(), "upper");
+            check_bound(((array_type *)t)->lower_bound());
+            check_bound(((array_type *)t)->upper_bound());
         }
     } else if (tn->is_instr()) {
         ((tree_instr *)tn)->instr_map(undo_instr, nullptr, FALSE);

@@ -776,13 +776,13 @@ std::string print_sub(const std::string &path, bool fortran, bool trees)
     return s;
 }
 
-void copy_sub(const std::string &in, const std::string &out, bool trees)
+void copy_sub(const std::string &in, const std::string &out, bool trees, bool fortran = true)
 {
     new_file_set();
     file_set_entry *e = fileset->add_file(in.c_str(), out.c_str());
     e->reset_proc_iter();
     while (proc_sym *ps = e->next_proc()) {
-        ps->read_proc(trees, TRUE);
+        ps->read_proc(trees, fortran);
         ps->write_proc(e);
         ps->flush_proc();
     }
@@ -792,7 +792,7 @@ void copy_sub(const std::string &in, const std::string &out, bool trees)
 TEST(CallByRefFiles, ReadInReferenceFormAndWrittenBackReadsTheSame)
 {
     std::string src = test_path("_src.vorl"), out = test_path("_out.vorl");
-    std::string trees_out = test_path("_trees.vorl");
+    std::string trees_out = test_path("_trees.vorl"), plain_out = test_path("_plain.vorl");
     write_fortran_program(src);
     std::string pointer_form = print_sub(src, false, false);
     std::string reference_form = print_sub(src, true, false);
@@ -806,9 +806,13 @@ TEST(CallByRefFiles, ReadInReferenceFormAndWrittenBackReadsTheSame)
     EXPECT_EQ(renumbered(print_sub(trees_out, false, false)), renumbered(pointer_form));
     // And once more through the reference form.
     EXPECT_EQ(renumbered(print_sub(out, true, false)), renumbered(reference_form));
+    // Read as the pass reads it, the body is written exactly as it was.
+    copy_sub(src, plain_out, false, false);
+    EXPECT_EQ(print_sub(plain_out, false, false), pointer_form);
     remove(src.c_str());
     remove(out.c_str());
     remove(trees_out.c_str());
+    remove(plain_out.c_str());
 }
 
 }  // namespace
