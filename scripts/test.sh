@@ -5,5 +5,8 @@ set -e
 cd "$(dirname "$0")/.."
 sh scripts/build.sh "$@"
 BUILD=${VORL_BUILD_DIR:-build}
+# The C round-trip test runs programs from corpora installed from Debian
+# packages into the build folder.
+sh scripts/corpora.sh "$BUILD"
 echo "== testing $BUILD"
 ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"
