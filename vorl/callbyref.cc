@@ -1,10 +1,17 @@
 /* callbyref.cc: conversion of call-by-reference parameters between the
  * pointer form kept in files and the reference form (see callbyref.h).
  *
- * Both directions work on a flat body: each instruction in its own
- * tree_instr, later instructions naming earlier ones. Operands are moved
- * between slots by detaching them first (take_src), because a slot that
- * names an instruction must be cleared before it receives another operand.
+ * The conversion to the reference form works on a flat body (each
+ * instruction in its own tree_instr, later instructions naming earlier
+ * ones), as read_proc hands it over before any expression trees are built;
+ * it rewrites the top instruction of each node and folds the address
+ * computations of the same expression into it. The way back works on flat
+ * lists and expression trees alike, visiting every instruction after its
+ * sources. Operands are moved between slots by detaching them first
+ * (take_src), because a slot that names an instruction must be cleared
+ * before it receives another operand. Relies on the link rules of
+ * instructions and trees and on within_expr; nodes and instructions that
+ * a rewrite makes obsolete are unlinked and destroyed on the spot.
  */
 #include "vorl/callbyref.h"
 
