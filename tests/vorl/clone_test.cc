@@ -381,6 +381,48 @@ TEST_F(clone_scopes, BlockTablesExposeOnlyWhatTheyDoNotHold)
     Q->block()->body()->append(blk2);
 }
 
+// Moving code instead of copying it: the references are rewritten in
+// place and the block's own table changes parent.
+TEST_F(clone_scopes, BlockMovedIntoAnotherProcedureInPlace)
+{
+    block_symtab *inner = new block_symtab("inner");
+    pst->add_child(inner);
+    var_sym *t = inner->new_var(local_t, "t");
+    tree_node_list *ib = new tree_node_list;
+    in_rrr *use = new in_rrr(io_add, type_signed, operand(t), operand(a),
+                             operand(new in_ldc(type_signed, operand(), immed(s, 0))));
+    use->append_annote(note_name(), new immed_list(immed(a, 0)));
+    ib->append(node(use));
+    ib->append(node(new in_lab(L)));
+    tree_block *blk = new tree_block(ib, inner);
+    P->block()->body()->append(blk);
+
+    replacements r;
+    blk->find_exposed_refs(qst, &r);
+    r.resolve_exposed_refs(qst);
+    EXPECT_EQ(blk->clone_helper(&r, TRUE), blk);
+    delete P->block()->body()->remove(blk->list_e());
+    Q->block()->body()->append(blk);
+
+    EXPECT_EQ(blk->symtab(), inner);
+    EXPECT_EQ(inner->parent(), qst);
+    EXPECT_EQ(pst->lookup_child("inner"), nullptr);
+    EXPECT_EQ(t->parent(), inner);   // the table's own symbols travel with it
+    var_sym *a2 = (var_sym *)in_q("a", SYM_VAR), *s2 = (var_sym *)in_q("s", SYM_VAR);
+    label_sym *L2 = (label_sym *)in_q("L", SYM_LABEL);
+    ASSERT_TRUE(a2 && s2 && L2);
+    EXPECT_NE(a2, a);
+    EXPECT_EQ(instr_of(ib->head()->contents), use);
+    EXPECT_EQ(use->src1_op(), operand(a2));
+    EXPECT_EQ(((in_ldc *)use->src2_op().instr())->value(), immed(s2, 0));
+    EXPECT_EQ(use->src2_op().instr()->dst_op(), operand(use));
+    immed_list *note = (immed_list *)use->peek_annote(note_name());
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ((*note)[0], immed(a2, 0));
+    EXPECT_EQ(((in_lab *)instr_of(ib->tail()->contents))->label(), L2);
+    EXPECT_TRUE(qst->is_visible(t->type()));
+}
+
 // --------------------------------------------------------- the record
 
 TEST_F(clone_scopes, MappingThroughTheRecord)
