@@ -43,10 +43,21 @@ proc_sym *translator::proc_for(const clang::FunctionDecl *fd)
     func_type *ft = (func_type *)vtype(td->getType(), td->getLocation());
     global_symtab *tab =
         fd->getFormalLinkage() == clang::InternalLinkage ? (global_symtab *)file : globals;
-    proc_sym *p = tab->new_proc(ft, src_c, fd->getName().str().c_str());
+    /* A library function may have been called as __builtin_name first. */
+    proc_sym *p = tab == globals ? globals->lookup_proc(fd->getName().str().c_str(), FALSE) : nullptr;
+    if (p == nullptr) p = tab->new_proc(ft, src_c, fd->getName().str().c_str());
     p->set_userdef();
     syms[canon] = p;
     return p;
+}
+
+proc_sym *translator::library_proc(const clang::FunctionDecl *builtin)
+{
+    std::string name = builtin->getName().str();
+    if (name.compare(0, 10, "__builtin_") == 0) name.erase(0, 10);
+    if (proc_sym *p = globals->lookup_proc(name.c_str(), FALSE)) return p;
+    func_type *ft = (func_type *)vtype(builtin->getType(), builtin->getLocation());
+    return globals->new_proc(ft, src_c, name.c_str());
 }
 
 bool translator::name_taken(const char *name)

@@ -29,6 +29,7 @@
 #include "tools/vorl-cc/translator.h"
 
 #include "clang/AST/RecordLayout.h"
+#include "clang/Basic/Builtins.h"
 
 namespace vorl_cc {
 
@@ -598,7 +599,7 @@ static operand logical_value(translator &tr, const clang::BinaryOperator *b)
  * evaluated open: those that contain calls or assignments go first, each
  * held in a temporary when another of them follows; the rest (constants,
  * loads, the procedure's address) come right before the call. */
-static operand call(translator &tr, const clang::CallExpr *c)
+static operand call(translator &tr, const clang::CallExpr *c, proc_sym *target = nullptr)
 {
     const clang::Expr *callee = strip(c->getCallee());
     const auto *decay = llvm::dyn_cast<clang::ImplicitCastExpr>(callee);
@@ -606,17 +607,33 @@ static operand call(translator &tr, const clang::CallExpr *c)
     if (decay != nullptr && decay->getCastKind() == clang::CK_FunctionToPointerDecay)
         if (const auto *d = llvm::dyn_cast<clang::DeclRefExpr>(strip(decay->getSubExpr())))
             direct = llvm::dyn_cast<clang::FunctionDecl>(d->getDecl());
-    if (direct == nullptr && c->getBuiltinCallee() != 0) tr.refuse(c, "builtin function call");
+    if (direct == nullptr && target == nullptr) {
+        if (const clang::FunctionDecl *fd = c->getDirectCallee()) {
+            unsigned id = fd->getBuiltinID();
+            if (id != 0 && fd->getName() == "__builtin_expect") {
+                /* Only a hint: the value of the first argument. */
+                auto both = tr.eval_two(c->getArg(0), [&]() { return tr.expr(c->getArg(0)); },
+                                        c->getArg(1), [&]() { return tr.expr(c->getArg(1), false); });
+                return both.first;
+            }
+            if (id != 0 && tr.ctx.BuiltinInfo.isLibFunction(id)) {
+                /* __builtin_memcpy and the like: the library function. */
+                return call(tr, c, tr.library_proc(fd));
+            }
+            if (id != 0) tr.refuse(c, "builtin function '" + fd->getName().str() + "'");
+        }
+    }
 
     unsigned n = c->getNumArgs();
     /* Slot 0 is the callee, slot k + 1 argument k. */
     std::vector<const clang::Expr *> exprs(n + 1);
-    exprs[0] = callee;
+    exprs[0] = target != nullptr ? nullptr : callee;
     for (unsigned k = 0; k < n; k++) exprs[k + 1] = c->getArg(k);
     std::vector<operand> vals(n + 1);
     auto eval = [&](unsigned slot) {
         if (slot == 0) {
             operand a;
+            if (target != nullptr) return tr.address_of_sym(target);
             if (direct != nullptr && function_address(tr, decay->getSubExpr(), a)) return a;
             return tr.expr(callee);
         }

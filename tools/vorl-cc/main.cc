@@ -14,11 +14,13 @@
  * file; every failure (bad option, clang error, unsupported construct,
  * library error, crash) exits non-zero and leaves no output file behind.
  */
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <pthread.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,6 +72,7 @@ void help()
            "  -U name        undefine a macro\n"
            "  -std=std       the C language standard (c99, gnu99, c11, ...)\n"
            "  -m32           compile for the 32-bit x86 target (ILP32)\n"
+           "  --time         report the time of parsing and of translating\n"
            "  --help         show this text\n"
            "  --version      show the version\n"
            "The library options (-no-warn, -err-context, ...) are accepted too.\n");
@@ -91,6 +94,7 @@ void help()
 struct options {
     std::string input;
     std::string output;
+    bool timing = false;      /* --time: phase times on standard error */
     std::vector<std::string> clang_args;  /* -I, -D, -U, -std=, -m32 */
 };
 
@@ -119,6 +123,8 @@ options parse_options(int argc, char **argv)
         } else if (a == "--version") {
             printf("%s %s\n", prog, prog_ver_string);
             exit(0);
+        } else if (a == "--time") {
+            o.timing = true;
         } else if (a == "-o") {
             if (i + 1 >= argc) fail_usage("missing argument to '-o'");
             if (!o.output.empty()) fail_usage("more than one output file");
@@ -162,6 +168,7 @@ public:
     void HandleTranslationUnit(clang::ASTContext &ctx) override
     {
         if (ci.getDiagnostics().hasErrorOccurred()) return;
+        auto parsed = std::chrono::steady_clock::now();
         if (opts.output.size() >= sizeof output_path) fail("output file name too long");
         strcpy(output_path, opts.output.c_str());
         output_started = 1;
@@ -174,7 +181,15 @@ public:
         fileset = nullptr;
         output_finished = 1;
         translated = true;
+        if (opts.timing) {
+            auto done = std::chrono::steady_clock::now();
+            std::chrono::duration<double> parse = parsed - started, rest = done - parsed;
+            fprintf(stderr, "%s: parse %.3f s, translate and write %.3f s\n", prog,
+                    parse.count(), rest.count());
+        }
     }
+
+    static std::chrono::steady_clock::time_point started;
 
     static bool translated;
 
@@ -183,6 +198,7 @@ private:
     const options &opts;
 };
 bool cc_consumer::translated = false;
+std::chrono::steady_clock::time_point cc_consumer::started;
 
 class cc_action : public clang::ASTFrontendAction {
 public:
@@ -199,6 +215,25 @@ private:
     const options &opts;
 };
 
+const size_t translation_stack = (size_t)512 << 20;
+
+struct run_args {
+    const std::vector<std::string> *cmd;
+    const options *opts;
+    bool ok;
+};
+
+void *run_clang(void *p)
+{
+    run_args *r = (run_args *)p;
+    llvm::IntrusiveRefCntPtr<clang::FileManager> files(
+        new clang::FileManager(clang::FileSystemOptions()));
+    clang::tooling::ToolInvocation inv(*r->cmd, std::make_unique<cc_action>(*r->opts),
+                                       files.get());
+    r->ok = inv.run();
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -210,6 +245,7 @@ int main(int argc, char **argv)
     signal(SIGFPE, on_fatal_signal);
     signal(SIGILL, on_fatal_signal);
 
+    cc_consumer::started = std::chrono::steady_clock::now();
     /* The library takes its own options out of argv. */
     init_vorl(argc, argv);
     options o = parse_options(argc, argv);
@@ -226,11 +262,17 @@ int main(int argc, char **argv)
     cmd.push_back("c");
     cmd.push_back(o.input);
 
-    llvm::IntrusiveRefCntPtr<clang::FileManager> files(
-        new clang::FileManager(clang::FileSystemOptions()));
-    clang::tooling::ToolInvocation inv(cmd, std::make_unique<cc_action>(o), files.get());
-    bool ok = inv.run();
-    if (!ok || !cc_consumer::translated) {
+    run_args run{&cmd, &o, false};
+    /* Clang and the translator recurse over the syntax tree; a thread with
+     * a large stack lets deeply nested source through. */
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, translation_stack);
+    pthread_t th;
+    if (pthread_create(&th, &attr, run_clang, &run) != 0) run_clang(&run);
+    else pthread_join(th, nullptr);
+    pthread_attr_destroy(&attr);
+    if (!run.ok || !cc_consumer::translated) {
         /* clang has said why on standard error */
         exit(1);
     }

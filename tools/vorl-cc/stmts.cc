@@ -349,6 +349,13 @@ void translator::init_object(const lvalue &lv, const clang::Expr *init)
         store(lv, e != nullptr ? expr(e) : zero_of(vt));
         return;
     }
+    if (const auto *cl = llvm::dyn_cast<clang::CompoundLiteralExpr>(e)) {
+        /* struct s a = (struct s){...}: the literal's list initialises a. */
+        if (!cl->isFileScope() && ctx.hasSameUnqualifiedType(cl->getType(), t)) {
+            init_object(lv, cl->getInitializer());
+            return;
+        }
+    }
     if (t->isRecordType() && !llvm::isa<clang::InitListExpr>(e)) {
         /* struct s a = b; or = f(); */
         operand v = expr(e);

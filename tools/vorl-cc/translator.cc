@@ -101,6 +101,9 @@ void translator::declare_file_scope(const clang::Decl *d)
     if (const auto *vd = llvm::dyn_cast<clang::VarDecl>(d)) {
         if (in_main_file(sm, vd) || vd->getCanonicalDecl()->isReferenced()) var_for(vd);
     } else if (const auto *fd = llvm::dyn_cast<clang::FunctionDecl>(d)) {
+        /* Builtins clang declares by itself get no symbol: a call either
+         * goes to the library function they stand for or is refused. */
+        if (fd->isImplicit() && fd->getBuiltinID() != 0) return;
         if (in_main_file(sm, fd) || fd->getCanonicalDecl()->isReferenced()) proc_for(fd);
     }
 }

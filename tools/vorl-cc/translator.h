@@ -132,6 +132,9 @@ public:
 
     /* ---- symbols (decls.cc) ---- */
     proc_sym *proc_for(const clang::FunctionDecl *fd);
+    /* The library function that a builtin such as __builtin_memcpy
+     * stands for (memcpy), shared with its ordinary declaration. */
+    proc_sym *library_proc(const clang::FunctionDecl *builtin);
     /* The variable of a declaration: a global, a file or procedure static,
      * a local or a parameter, made on first use. */
     var_sym *var_for(const clang::VarDecl *vd);

@@ -1,0 +1,81 @@
+#!/bin/sh
+# cc_bench.sh: how long vorl-cc takes beyond clang's own parsing.
+#
+#   bench/cc_bench.sh [build-dir] [lines]
+#
+# Generates a C file of about `lines` lines (default 10000) of ordinary code
+# (functions with locals, loops, switches, structures, arrays, calls and
+# initialised globals), then compiles it a few times with vorl-cc --time,
+# which reports the time clang spent preprocessing and parsing and the time
+# the translation and the writing of the VORL file took, and once with
+# `clang -fsyntax-only` for comparison. Nothing here is a test; run it by
+# hand (README).
+set -eu
+build=${1:-build}
+lines=${2:-10000}
+cc=$build/tools/vorl-cc/vorl-cc
+[ -x "$cc" ] || { echo "cc_bench: no vorl-cc in $build" >&2; exit 1; }
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+
+python3 - "$lines" > "$dir/gen.c" <<'EOF'
+import sys
+target = int(sys.argv[1])
+out = ['#include <stdio.h>', '#include <string.h>',
+       'struct rec { int id; double w; char name[16]; struct rec *next; };',
+       'static int table[64] = {1, 2, 3, 5, 8, 13, 21, 34};',
+       'static const char *names[] = {"alpha", "beta", "gamma", "delta"};']
+n = 0
+while len(out) < target:
+    out += f'''
+static int helper{n}(int a, int b)
+{{
+    int s = 0, i;
+    for (i = 0; i < a; i++) {{
+        s += table[i & 63] * b - i;
+        if (s > 1000) s -= 1000;
+        else if (s < -1000) s += 1000;
+    }}
+    return s ^ (a << 2);
+}}
+
+double compute{n}(struct rec *r, int n)
+{{
+    double total = 0.0;
+    struct rec local = {{ {n}, 1.5, "rec{n}", 0 }};
+    int k = 0;
+    while (r != 0 && k < n) {{
+        total += r->w * helper{n}(r->id, k);
+        switch (r->id % 5) {{
+        case 0: total += 1; break;
+        case 1: total -= 2; break;
+        case 2: total *= 1.01; break;
+        case 3: k++; /* fall through */
+        default: total += local.w;
+        }}
+        r = r->next;
+        k++;
+    }}
+    if (strlen(local.name) > 3 && total > 0)
+        printf("%s %s %f\\n", names[{n} % 4], local.name, total);
+    return total / (n ? n : 1);
+}}'''.split('\n')
+    n += 1
+out += ['int main(void)', '{', '    struct rec r = {1, 2.0, "x", 0};', '    double t = 0;']
+out += [f'    t += compute{k}(&r, {k % 7 + 1});' for k in range(n)]
+out += ['    printf("%f\\n", t);', '    return 0;', '}']
+print('\n'.join(out))
+EOF
+
+echo "cc_bench: $(wc -l < "$dir/gen.c") lines"
+for run in 1 2 3; do
+    "$cc" --time "$dir/gen.c" -o "$dir/gen.vorl"
+done
+clang=$(command -v clang-14 || command -v clang || true)
+if [ -n "$clang" ]; then
+    start=$(date +%s.%N)
+    "$clang" -fsyntax-only "$dir/gen.c"
+    end=$(date +%s.%N)
+    echo "cc_bench: clang -fsyntax-only $(echo "$end - $start" | bc) s (whole process)"
+fi
+ls -l "$dir/gen.vorl" | awk '{print "cc_bench: output " $5 " bytes"}'
