@@ -46,9 +46,40 @@ simple_reg *new_reg(simple_type *t, reg_kind knd, int rnum)
     return new simple_reg{knd, rnum, sym};
 }
 
+/* Whether t's annotations are only the simple form's own record. */
+static boolean only_simple_annotes(type_node *t)
+{
+    if (!t->are_annotations())
+        return TRUE;
+    annote_list_iter it(t->annotes());
+    while (!it.is_empty())
+        if (it.step()->name() != k_simple_type)
+            return FALSE;
+    return TRUE;
+}
+
+/* A plain pointer to t visible from t's table, if there is one. Types
+ * compare equal only with equal annotations, and every type the lowering
+ * has seen carries its simple_type record; without this search each run
+ * over a file would install one more pointer type per address load. */
+static type_node *find_ptr_type(type_node *t)
+{
+    for (base_symtab *st = t->parent(); st != nullptr; st = st->parent()) {
+        type_node_list_iter it(st->types());
+        while (!it.is_empty()) {
+            type_node *c = it.step();
+            if (c->is_ptr() && ((ptr_type *)c)->ref_type() == t && only_simple_annotes(c))
+                return c;
+        }
+    }
+    return nullptr;
+}
+
 type_node *new_ptr_type(type_node *t)
 {
-    type_node *pt = t->parent()->install_type(new ptr_type(t));
+    type_node *pt = find_ptr_type(t);
+    if (pt == nullptr)
+        pt = t->parent()->install_type(new ptr_type(t));
     if (pt->peek_annote(k_simple_type) == nullptr)
         pt->append_annote(k_simple_type, new simple_type{ADDRESS_TYPE, pt->size(), pt});
     return pt;
