@@ -1,0 +1,22 @@
+// The first pass of docs/first-pass.md: a multiplication by a power of two
+// becomes a shift, other multiplications stay, and the rewritten program
+// reads back with the shift.
+// REQUIRES: vorl-cc
+// RUN: vorl-cc %s -o %t.vorl
+// RUN: vorl-hook-pow2 %t.vorl %t.b.vorl | FileCheck --check-prefix=HOOK %s
+// RUN: vorl-simple %t.b.vorl | FileCheck --strict-whitespace --match-full-lines %s
+// HOOK: Procedure scale: 2 reduced
+// CHECK-LABEL:Procedure scale:
+// CHECK-NEXT:	ldc  (s.32)	t{{[0-9]+}} = 3
+// CHECK-NEXT:	lsl  (s.32)	t{{[0-9]+}} = r1, t{{[0-9]+}}
+// CHECK-NEXT:	ldc  (s.32)	t{{[0-9]+}} = 3
+// CHECK-NEXT:	mul  (s.32)	t{{[0-9]+}} = r1, t{{[0-9]+}}
+// CHECK-NEXT:	add  (s.32)	t{{[0-9]+}} = t{{[0-9]+}}, t{{[0-9]+}}
+// CHECK-NEXT:	ldc  (s.32)	t{{[0-9]+}} = 4
+// CHECK-NEXT:	lsl  (s.32)	t{{[0-9]+}} = t{{[0-9]+}}, t{{[0-9]+}}
+// CHECK-NEXT:	ret 		t{{[0-9]+}}
+
+int scale(int x)
+{
+    return (x * 8 + x * 3) * 16;
+}
