@@ -200,7 +200,13 @@ def run(cmd, timeout, cwd=None):
 
 
 def first_line(text):
-    for line in text.splitlines():
+    """The line of a tool's message that says most: an assertion's text,
+    an error, or else the first line."""
+    lines = text.splitlines()
+    for k, line in enumerate(lines):
+        if line.startswith("**** Assertion failure") and k + 1 < len(lines):
+            return (line + " " + lines[k + 1]).replace("**** ", "").strip()[:200]
+    for line in lines:
         if "error" in line.lower():
             return line.strip()[:160]
     for line in text.splitlines():

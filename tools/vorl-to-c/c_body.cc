@@ -60,6 +60,7 @@ private:
 
 std::string body_writer::label(label_sym *l)
 {
+    if (l == nullptr) fail("a branch or label instruction without its label");
     auto f = labels.find(l);
     if (f != labels.end()) return f->second;
     std::string base = l->name() ? l->name() : "L";
@@ -390,12 +391,19 @@ void body_writer::emit_op(instruction *i)
         return;
     }
     case io_memcpy: {
+        /* The size is the source address's referent's (the destination's
+         * when the source points to something of no size). */
         operand d = i->src_op(0), s = i->src_op(1);
-        type_node *pt = s.type()->unqual();
-        if (!pt->is_ptr()) pt = d.type()->unqual();
-        if (!pt->is_ptr() || ((ptr_type *)pt)->ref_type() == nullptr)
-            fail("memcpy instruction whose addresses are not typed pointers");
-        int bytes = w.bytes_of(((ptr_type *)pt)->ref_type());
+        int bytes = 0;
+        boolean typed = FALSE;
+        for (operand o : {s, d}) {
+            type_node *pt = o.type()->unqual();
+            if (bytes == 0 && pt->is_ptr() && ((ptr_type *)pt)->ref_type() != nullptr) {
+                bytes = w.bytes_of(((ptr_type *)pt)->ref_type());
+                typed = TRUE;
+            }
+        }
+        if (!typed) fail("memcpy instruction whose addresses are not typed pointers");
         stmt("__builtin_memmove((void *)(" + val(d) + "), (void *)(" + val(s) + "), " +
              std::to_string(bytes) + ");");
         return;
