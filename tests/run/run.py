@@ -345,7 +345,7 @@ def main():
                     help="leave vorl-simple out (to tell its faults from the others)")
     ap.add_argument("--work", help="keep the intermediate files in this folder")
     ap.add_argument("-q", "--quiet", action="store_true", help="print only failures and the totals")
-    args = ap.parse_args()
+    args = ap.parse_intermixed_args()
 
     tools = Tools(args.build)
     work = args.work or tempfile.mkdtemp(prefix="vorl-run-")
