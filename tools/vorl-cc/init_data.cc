@@ -96,8 +96,12 @@ bool translator::data_of(const clang::APValue &v, clang::QualType t, int64_t off
         }
         sym_node *s = nullptr;
         if (const clang::ValueDecl *d = b.dyn_cast<const clang::ValueDecl *>()) {
-            if (const auto *vd = llvm::dyn_cast<clang::VarDecl>(d))
-                s = var_for(vd);
+            if (const auto *vd = llvm::dyn_cast<clang::VarDecl>(d)) {
+                /* The initialiser takes the variable's address. */
+                var_sym *v = var_for(vd);
+                v->set_addr_taken();
+                s = v;
+            }
             else if (const auto *fd = llvm::dyn_cast<clang::FunctionDecl>(d))
                 s = proc_for(fd);
         } else if (const clang::Expr *e = b.dyn_cast<const clang::Expr *>()) {

@@ -236,6 +236,7 @@ private:
     std::unordered_map<const void *, type_node *> type_cache;
     unsigned anon_counter = 0;
     type_node *make_type(clang::QualType t, clang::SourceLocation where);
+    type_node *array_of(const clang::ArrayType *at, clang::SourceLocation where);
     type_node *record_type(const clang::RecordType *rt, clang::SourceLocation where);
     type_node *enum_type_of(const clang::EnumType *et, clang::SourceLocation where);
     type_node *function_type(const clang::FunctionType *ft, clang::SourceLocation where);

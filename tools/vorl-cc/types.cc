@@ -95,7 +95,11 @@ type_node *translator::vtype(clang::QualType t, clang::SourceLocation where)
     if (it != type_cache.end()) return it->second;
 
     type_node *result;
-    if (c.isLocalConstQualified() || c.isLocalVolatileQualified()) {
+    if (c->isArrayType()) {
+        /* Clang keeps an array's qualifiers on the array; in C they belong
+         * to the elements (a const array is an array of const elements). */
+        result = array_of(ctx.getAsArrayType(c), where);
+    } else if (c.isLocalConstQualified() || c.isLocalVolatileQualified()) {
         type_node *base = vtype(c.getLocalUnqualifiedType(), where);
         if (c.isLocalVolatileQualified())
             base = globals->install_type(new modifier_type(TYPE_VOLATILE, base));
@@ -127,23 +131,6 @@ type_node *translator::make_type(clang::QualType c, clang::SourceLocation where)
     }
     if (const auto *pt = llvm::dyn_cast<clang::PointerType>(ty))
         return pointer_to(vtype(pt->getPointeeType(), where));
-    if (const auto *at = llvm::dyn_cast<clang::ConstantArrayType>(ty)) {
-        type_node *elem = vtype(at->getElementType(), where);
-        uint64_t n = at->getSize().getZExtValue();
-        if (n == 0)
-            return globals->install_type(new array_type(elem, array_bound(0), array_bound()));
-        if (n - 1 > (uint64_t)INT32_MAX ||
-            (uint64_t)ctx.getTypeSize(c) > (uint64_t)INT32_MAX)
-            refuse(where, "array larger than 2^31 bits");
-        return globals->install_type(
-            new array_type(elem, array_bound(0), array_bound((int)(n - 1))));
-    }
-    if (const auto *it = llvm::dyn_cast<clang::IncompleteArrayType>(ty)) {
-        type_node *elem = vtype(it->getElementType(), where);
-        return globals->install_type(new array_type(elem, array_bound(0), array_bound()));
-    }
-    if (llvm::isa<clang::VariableArrayType>(ty) || llvm::isa<clang::DependentSizedArrayType>(ty))
-        refuse(where, "variable-length array");
     if (const auto *rt = llvm::dyn_cast<clang::RecordType>(ty)) return record_type(rt, where);
     if (const auto *et = llvm::dyn_cast<clang::EnumType>(ty)) return enum_type_of(et, where);
     if (const auto *ft = llvm::dyn_cast<clang::FunctionType>(ty)) return function_type(ft, where);
@@ -151,6 +138,24 @@ type_node *translator::make_type(clang::QualType c, clang::SourceLocation where)
     if (llvm::isa<clang::VectorType>(ty)) refuse(where, "vector type");
     if (llvm::isa<clang::AtomicType>(ty)) refuse(where, "_Atomic type");
     refuse(where, std::string("type '") + c.getAsString() + "'");
+}
+
+type_node *translator::array_of(const clang::ArrayType *at, clang::SourceLocation where)
+{
+    type_node *elem = vtype(at->getElementType(), where);
+    if (const auto *ca = llvm::dyn_cast<clang::ConstantArrayType>(at)) {
+        uint64_t n = ca->getSize().getZExtValue();
+        if (n == 0)
+            return globals->install_type(new array_type(elem, array_bound(0), array_bound()));
+        if (n - 1 > (uint64_t)INT32_MAX ||
+            (uint64_t)ctx.getTypeSize(clang::QualType(ca, 0)) > (uint64_t)INT32_MAX)
+            refuse(where, "array larger than 2^31 bits");
+        return globals->install_type(
+            new array_type(elem, array_bound(0), array_bound((int)(n - 1))));
+    }
+    if (llvm::isa<clang::IncompleteArrayType>(at))
+        return globals->install_type(new array_type(elem, array_bound(0), array_bound()));
+    refuse(where, "variable-length array");
 }
 
 type_node *translator::record_type(const clang::RecordType *rt, clang::SourceLocation where)
