@@ -9,8 +9,8 @@ timeout.
 
 Usage: run.py [options] [FILE.c | FOLDER]...
   A folder stands for its *.c files (not its subfolders). Folders under a
-  "torture" path are gcc torture tests (see TORTURE RULES); --csmith adds
-  generated csmith programs. One line per program, then the closing line
+  "torture" path are gcc torture tests (see TORTURE RULES); files that
+  include "csmith.h", and those --csmith generates, are csmith programs. One line per program, then the closing line
   "N passed, M failed, K refused". Exit status 0 when nothing failed.
 
 Outcomes:
@@ -31,8 +31,8 @@ directives other than dg-do, dg-options, dg-additional-options and the
 effective targets every 64-bit host has; GNU extensions such as statement
 expressions, label values, case ranges, typeof, nested functions' trampolines
 and __builtin_ functions outside BUILTINS; inline asm; complex numbers;
-bit-fields; variadic function definitions; alloca; setjmp/longjmp; long
-double; attributes), when clang (vorl-cc's front end) rejects it (GNU
+bit-fields; variadic function definitions; alloca; setjmp/longjmp;
+attributes other than those that only steer gcc's optimiser), when clang (vorl-cc's front end) rejects it (GNU
 extensions that clang does not implement), or when its native build fails
 or its native run does not exit with status 0 (the test is not valid on
 this host). The builtins of
@@ -91,7 +91,6 @@ SKIP_PATTERNS = [
     ("variadic definition", r"\.\.\.\s*\)\s*(\n\s*)?\{|va_start|va_arg|<stdarg\.h>"),
     ("alloca", r"\balloca\b|__builtin_alloca"),
     ("setjmp", r"setjmp|longjmp"),
-    ("long double", r"long\s+double|\b\d+\.\d*([eE][+-]?\d+)?[lL]\b|\b\d+[eE][+-]?\d+[lL]\b"),
     ("statement expression", r"\(\s*\{"),
     ("label value", r"&&\s*[A-Za-z_]\w*\s*[,;})\]]|goto\s*\*"),
     ("case range", r"case[^:\n]*\.\.\."),
@@ -318,7 +317,13 @@ def collect(paths, n):
             sys.exit("run.py: %s does not exist (the corpora come from scripts/corpora.sh)" % p)
         parts = os.path.abspath(p).split(os.sep)
         kind = "torture" if any("torture" in x for x in parts) else "plain"
-        progs += [(f, kind) for f in files]
+        for f in files:
+            k = kind
+            if k == "plain":
+                with open(f, "rb") as fp:
+                    if b'#include "csmith.h"' in fp.read(4096):
+                        k = "csmith"
+            progs.append((f, k))
     return progs
 
 

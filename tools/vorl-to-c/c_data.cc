@@ -116,9 +116,12 @@ void c_writer::init_var(var_sym *v, var_def *d)
         flush();
         type_node *t = nullptr;
         if (x.is_symbol()) {
-            if (bytes * target.addressable_size != target.size[C_ptr])
-                fail("address in a %ld-byte item of `%s'", bytes, v->name());
-            t = type_ptr;
+            /* An address converted to an integer may be narrower. */
+            long bits = bytes * target.addressable_size;
+            t = bits == target.size[C_ptr] ? type_ptr
+                : bits == 8 ? type_u8 : bits == 16 ? type_u16 : bits == 32 ? type_u32
+                : bits == 64 ? type_u64 : nullptr;
+            if (t == nullptr) fail("address in a %ld-byte item of `%s'", bytes, v->name());
         } else if (x.is_ext_flt()) {
             if (bytes * target.addressable_size != target.size[C_longdouble])
                 fail("long double constant in a %ld-byte item of `%s'", bytes, v->name());
@@ -210,9 +213,13 @@ static std::string float_literal(double d)
 static std::string ext_float_literal(const char *text, boolean long_double)
 {
     std::string s = text ? text : "";
-    if (s == "inf" || s == "+inf" || s == "infinity") return "__builtin_infl()";
-    if (s == "-inf" || s == "-infinity") return "(-__builtin_infl())";
-    if (s == "nan" || s == "-nan") return "__builtin_nanl(\"\")";
+    std::string low;
+    for (char c : s) low += (char)tolower((unsigned char)c);
+    boolean neg = !low.empty() && low[0] == '-';
+    std::string mag = !low.empty() && (low[0] == '-' || low[0] == '+') ? low.substr(1) : low;
+    if (mag == "inf" || mag == "infinity")
+        return neg ? "(-__builtin_infl())" : "__builtin_infl()";
+    if (mag == "nan") return neg ? "(-__builtin_nanl(\"\"))" : "__builtin_nanl(\"\")";
     boolean digit = FALSE;
     for (char c : s) {
         if (isdigit((unsigned char)c)) digit = TRUE;
