@@ -29,15 +29,14 @@ without a target selector). One rule skips what vorl-cc does not take: a
 test is skipped when its text matches one of SKIP_PATTERNS below (dg-
 directives other than dg-do, dg-options, dg-additional-options and the
 effective targets every 64-bit host has; GNU extensions such as statement
-expressions, label values, case ranges, typeof, nested functions' trampolines
-and __builtin_ functions outside BUILTINS; inline asm; complex numbers;
+expressions, label values, case ranges, typeof, nested functions; inline asm; complex numbers;
 bit-fields; variadic function definitions; alloca; setjmp/longjmp;
 attributes other than those that only steer gcc's optimiser), when clang (vorl-cc's front end) rejects it (GNU
 extensions that clang does not implement), or when its native build fails
 or its native run does not exit with status 0 (the test is not valid on
-this host). The builtins of
-BUILTINS are mapped to their library functions with -D flags, for both
-builds.
+this host). Builtins that stand for a library function (__builtin_abort,
+__builtin_memcpy, __builtin_strlen, ...) need no mapping: vorl-cc calls the
+library function for them (and refuses the others as unsupported).
 
 CSMITH RULES. Programs come from fixed seeds with the options of
 CSMITH_OPTIONS (features vorl-cc refuses or that need 64-bit constants are
@@ -60,18 +59,6 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
-
-# Library builtins that vorl-cc would otherwise see as builtins: each is
-# mapped to the library function of the same name without the prefix.
-BUILTINS = [
-    "abort", "exit", "memcpy", "memmove", "memset", "memcmp", "strlen",
-    "strcpy", "strncpy", "strcmp", "strncmp", "strcat", "strchr", "strrchr",
-    "printf", "sprintf", "puts", "putchar", "malloc", "calloc", "free",
-    "abs", "labs", "fabs", "fabsf",
-]
-BUILTIN_FLAGS = ["-D__builtin_%s=%s" % (b, b) for b in BUILTINS] + [
-    "-D__builtin_trap=abort", "-D__builtin_expect(x,y)=(x)",
-]
 
 # Effective targets that hold on every 64-bit Linux host.
 HOST_TARGETS = r"(int32plus|int32|size32plus|stdint_types|ptr32plus|int128|" \
@@ -98,7 +85,6 @@ SKIP_PATTERNS = [
     ("typeof", r"\b(__)?typeof(__)?\b"),
     ("nested function", r"__label__"),
     ("vector or wide type", r"__int128|_Float\d|__float128|_Decimal|__fp16|_Atomic"),
-    ("other builtin", r"__builtin_(?!(" + "|".join(BUILTINS) + r"|trap|expect)\b)\w+"),
     ("signals or threads", r"\bsignal\s*\(|pthread|\bfork\s*\("),
 ]
 SKIP_RE = [(why, re.compile(p) if p else None) for why, p in SKIP_PATTERNS]
@@ -233,8 +219,7 @@ def check(prog, kind, tools, args, work):
         why = torture_skip(text)
         if why:
             return "SKIP", why
-        cflags = dg_options(text) + BUILTIN_FLAGS
-        ccflags = BUILTIN_FLAGS
+        cflags = dg_options(text)
         if shutil.which("clang"):
             rc, _, err = run(["clang", "-fsyntax-only", "-w"] + ccflags + [prog], args.timeout * 6)
             if rc != 0:
