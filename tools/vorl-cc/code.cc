@@ -215,10 +215,18 @@ void translator::mark_line(clang::SourceLocation loc)
     if (loc.isInvalid()) return;
     clang::PresumedLoc p = sm.getPresumedLoc(sm.getExpansionLoc(loc));
     if (p.isInvalid()) return;
+    const char *file = lexicon->enter(p.getFilename())->sp;
+    if (!cur.body->is_empty() && cur.line == p.getLine() && cur.line_file == file) {
+        /* The mark just made says the same. */
+        instruction *last = ((tree_instr *)cur.body->tail()->contents)->instr();
+        if (last->opcode() == io_mrk) return;
+    }
+    cur.line = p.getLine();
+    cur.line_file = file;
     in_rrr *m = new in_rrr(io_mrk, type_void);
     immed_list *l = new immed_list;
     l->append(immed((int)p.getLine()));
-    l->append(immed(p.getFilename()));
+    l->append(immed(file));
     m->append_annote(k_line, l);
     emit(m);
 }

@@ -85,6 +85,8 @@ bool translator::data_of(const clang::APValue &v, clang::QualType t, int64_t off
         items.push_back({offset, bits, float_immed(f, bits)});
         return true;
     }
+    case clang::APValue::AddrLabelDiff:
+        refuse(where, "address of a label");
     case clang::APValue::LValue: {
         const clang::APValue::LValueBase &b = v.getLValueBase();
         int64_t off = v.getLValueOffset().getQuantity();
@@ -111,6 +113,8 @@ bool translator::data_of(const clang::APValue &v, clang::QualType t, int64_t off
                 s = string_var(pe->getFunctionName());
             else if (const auto *cl = llvm::dyn_cast<clang::CompoundLiteralExpr>(e))
                 s = literal_var(cl);
+            else if (llvm::isa<clang::AddrLabelExpr>(e))
+                refuse(where, "address of a label");
         }
         if (s == nullptr) return false;
         if (off < 0 || off * 8 > INT32_MAX) refuse(where, "address outside its variable in an initialiser");

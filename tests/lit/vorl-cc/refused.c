@@ -1,0 +1,129 @@
+// Each construct vorl-cc does not translate stops it with one line naming
+// the file, the line and the construct, exit status 1, and no output file
+// (an unfinished one is removed). The cases are selected with -D.
+// REQUIRES: vorl-cc
+// RUN: rm -rf %t && mkdir %t
+// RUN: sh -c 'vorl-cc -DBITFIELD %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=BITFIELD %s
+// RUN: test ! -e %t/out.vorl
+// RUN: sh -c 'vorl-cc -DVARIADIC %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=VARIADIC %s
+// RUN: test ! -e %t/out.vorl
+// RUN: sh -c 'vorl-cc -DGOTO %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=GOTO %s
+// RUN: test ! -e %t/out.vorl
+// RUN: sh -c 'vorl-cc -DSTMTEXPR %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=STMTEXPR %s
+// RUN: test ! -e %t/out.vorl
+// RUN: sh -c 'vorl-cc -DCOMPLEX %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=COMPLEX %s
+// RUN: test ! -e %t/out.vorl
+// RUN: sh -c 'vorl-cc -DASM %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=ASM %s
+// RUN: test ! -e %t/out.vorl
+// RUN: sh -c 'vorl-cc -DVLA %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=VLA %s
+// RUN: test ! -e %t/out.vorl
+// RUN: sh -c 'vorl-cc -DRANGE %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=RANGE %s
+// RUN: test ! -e %t/out.vorl
+// RUN: sh -c 'vorl-cc -DBUILTIN %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=BUILTIN %s
+// RUN: test ! -e %t/out.vorl
+// RUN: sh -c 'vorl-cc -DINT128 %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=INT128 %s
+// RUN: test ! -e %t/out.vorl
+// RUN: sh -c 'vorl-cc -DTLS %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=TLS %s
+// RUN: test ! -e %t/out.vorl
+// RUN: sh -c 'vorl-cc -DATOMIC %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=ATOMIC %s
+// RUN: test ! -e %t/out.vorl
+// RUN: sh -c 'vorl-cc -DELVIS %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=ELVIS %s
+// RUN: test ! -e %t/out.vorl
+
+// A refusal after earlier procedures were already written still leaves no
+// file: the late function comes after a complete one.
+int fine(int x) { return x + 1; }
+
+#ifdef BITFIELD
+struct flags { unsigned ready : 1; int count; };
+int count(struct flags *f) { return f->count; }
+// BITFIELD: {{.*}}refused.c:[[# @LINE - 2]]: unsupported: bit-field
+// BITFIELD-NEXT: status 1
+#endif
+
+#ifdef VARIADIC
+int sum(int n, ...) { return n; }
+// VARIADIC: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: definition of a variadic function
+// VARIADIC-NEXT: status 1
+#endif
+
+#ifdef GOTO
+int jump(int x)
+{
+    static void *where[] = {&&one, &&two};
+    goto *where[x & 1];
+one:
+    return 1;
+two:
+    return 2;
+}
+// GOTO: {{.*}}refused.c:{{[0-9]+}}: unsupported: {{computed goto|address of a label}}
+// GOTO-NEXT: status 1
+#endif
+
+#ifdef STMTEXPR
+int twice(int x) { return ({ int y = x; y + y; }); }
+// STMTEXPR: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: statement expression
+// STMTEXPR-NEXT: status 1
+#endif
+
+#ifdef COMPLEX
+double re(double x) { _Complex double z = x; return __real__ z; }
+// COMPLEX: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: complex number
+// COMPLEX-NEXT: status 1
+#endif
+
+#ifdef ASM
+int nop(int x) { __asm__("nop"); return x; }
+// ASM: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: inline assembly
+// ASM-NEXT: status 1
+#endif
+
+#ifdef VLA
+int vla(int n)
+{
+    int a[n];
+    a[0] = n;
+    return a[0];
+}
+// VLA: {{.*}}refused.c:[[# @LINE - 4]]: unsupported: variable-length array
+// VLA-NEXT: status 1
+#endif
+
+#ifdef RANGE
+int range(int x) { switch (x) { case 1 ... 3: return 1; } return 0; }
+// RANGE: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: case range
+// RANGE-NEXT: status 1
+#endif
+
+#ifdef BUILTIN
+int bits(unsigned x) { return __builtin_popcount(x); }
+// BUILTIN: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: builtin function '__builtin_popcount'
+// BUILTIN-NEXT: status 1
+#endif
+
+#ifdef INT128
+__int128 wide(__int128 x) { return x + 1; }
+// INT128: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: 128-bit integer type
+// INT128-NEXT: status 1
+#endif
+
+#ifdef TLS
+_Thread_local int per_thread;
+int tls(void) { return per_thread; }
+// TLS: {{.*}}refused.c:[[# @LINE - 2]]: unsupported: thread-local variable
+// TLS-NEXT: status 1
+#endif
+
+#ifdef ATOMIC
+_Atomic int shared;
+int atomic(void) { return shared; }
+// ATOMIC: {{.*}}refused.c:[[# @LINE - 2]]: unsupported: _Atomic type
+// ATOMIC-NEXT: status 1
+#endif
+
+#ifdef ELVIS
+int elvis(int x) { return x ?: 5; }
+// ELVIS: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: conditional with an omitted operand
+// ELVIS-NEXT: status 1
+#endif
