@@ -23,16 +23,21 @@
 
 /* ------------------------------------------------ mapping through a record */
 
+/* Only a listed object needs its partner: old entries beyond the new list
+ * are references still waiting for one, and an object that is not listed
+ * maps to itself whatever the lengths. */
 sym_node *sym_node::clone_helper(replacements *r)
 {
     sym_node_list_iter old_snli(&r->oldsyms);
     sym_node_list_iter new_snli(&r->newsyms);
     while (!old_snli.is_empty()) {
         sym_node *old_sym = old_snli.step();
-        vorl_assert(!new_snli.is_empty());
-        sym_node *new_sym = new_snli.step();
-        if (old_sym == this)
-            return new_sym;
+        if (old_sym == this) {
+            vorl_assert(!new_snli.is_empty());
+            return new_snli.step();
+        }
+        if (!new_snli.is_empty())
+            new_snli.step();
     }
     return this;
 }
@@ -43,10 +48,12 @@ var_def *var_def::clone_helper(replacements *r)
     var_def_list_iter new_vdli(&r->newdefs);
     while (!old_vdli.is_empty()) {
         var_def *old_def = old_vdli.step();
-        vorl_assert(!new_vdli.is_empty());
-        var_def *new_def = new_vdli.step();
-        if (old_def == this)
-            return new_def;
+        if (old_def == this) {
+            vorl_assert(!new_vdli.is_empty());
+            return new_vdli.step();
+        }
+        if (!new_vdli.is_empty())
+            new_vdli.step();
     }
     return this;
 }

@@ -434,11 +434,12 @@ TEST_F(clone_scopes, MappingThroughTheRecord)
     r.newsyms.append(a2);
     EXPECT_EQ(a->clone_helper(&r), a2);
     EXPECT_DEATH(b->clone_helper(&r), lit("!new_snli.is_empty()"));
-    r.newsyms.append(b);
-    EXPECT_EQ(b->clone_helper(&r), b);
-    // Not listed: itself; a new symbol is not an old one.
+    // Not listed: itself, also while later entries wait for a partner; a
+    // new symbol is not an old one.
     EXPECT_EQ(g->clone_helper(&r), g);
     EXPECT_EQ(a2->clone_helper(&r), a2);
+    r.newsyms.append(b);
+    EXPECT_EQ(b->clone_helper(&r), b);
     // The first occurrence counts.
     r.oldsyms.append(a);
     r.newsyms.append(g);
@@ -453,9 +454,8 @@ TEST_F(clone_scopes, MappingThroughTheRecord)
     dr.olddefs.append(other);
     dr.newdefs.append(d2);
     EXPECT_EQ(d->clone_helper(&dr), d2);
-    EXPECT_DEATH(other->clone_helper(&dr), lit("!new_vdli.is_empty()"));
-    dr.newdefs.append(other);
     EXPECT_EQ(d2->clone_helper(&dr), d2);
+    EXPECT_DEATH(other->clone_helper(&dr), lit("!new_vdli.is_empty()"));
 }
 
 TEST_F(clone_scopes, ContentsJoinTheOldListsInOrder)
