@@ -4,8 +4,13 @@
  * read: tabs are single tabs, opcode names the four-character names of the
  * opcode table. NOP_OP, which uses no operand, prints as its name alone
  * ("\tnop \n"), like a RET_OP without a value but with no register slots.
+ *
+ * An instruction whose value nobody uses has no destination register. Such
+ * a line leaves out the destination and its " = ", as a call without a
+ * result does: "\tsl   (s.32)\tr1, r2".
  */
 #include "simple/simple.h"
+#include "vorl/misc.h"
 
 extern "C" void fprint_reg(FILE *fd, simple_reg *r)
 {
@@ -44,6 +49,18 @@ extern "C" void fprint_immed(FILE *fd, simple_immed *v)
     default:
         simple_error("unknown immed_type");
     }
+}
+
+/* The destination and what follows it: "R = " (or "R = *" for a load), or
+ * only the "*" of a load when the value goes nowhere. */
+static void print_dst(FILE *fd, simple_reg *dst, boolean load)
+{
+    if (dst != nullptr) {
+        fprint_reg(fd, dst);
+        fputs(" = ", fd);
+    }
+    if (load)
+        fputc('*', fd);
 }
 
 /* "\tNAME TYPE\t": the opening of every line whose instruction has a result. */
@@ -118,8 +135,7 @@ extern "C" void fprint_instr(FILE *fd, simple_instr *s)
     case NOT_OP:
     case LOAD_OP:
         print_typed_head(fd, s);
-        fprint_reg(fd, s->u.base.dst);
-        fputs(s->opcode == LOAD_OP ? " = *" : " = ", fd);
+        print_dst(fd, s->u.base.dst, s->opcode == LOAD_OP);
         fprint_reg(fd, s->u.base.src1);
         fputc('\n', fd);
         return;
@@ -134,8 +150,7 @@ extern "C" void fprint_instr(FILE *fd, simple_instr *s)
         return;
     case LDC_OP:
         print_typed_head(fd, s);
-        fprint_reg(fd, s->u.ldc.dst);
-        fputs(" = ", fd);
+        print_dst(fd, s->u.ldc.dst, FALSE);
         fprint_immed(fd, &s->u.ldc.value);
         fputc('\n', fd);
         return;
@@ -147,8 +162,7 @@ extern "C" void fprint_instr(FILE *fd, simple_instr *s)
         return;
     default: /* ADD_OP to SLE_OP: dst = src1, src2 */
         print_typed_head(fd, s);
-        fprint_reg(fd, s->u.base.dst);
-        fputs(" = ", fd);
+        print_dst(fd, s->u.base.dst, FALSE);
         fprint_reg(fd, s->u.base.src1);
         fputs(", ", fd);
         fprint_reg(fd, s->u.base.src2);

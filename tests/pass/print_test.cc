@@ -178,6 +178,11 @@ TEST(Printer, EveryLineFormat)
         {"multiway no target", mbr(0, &none), "\tmbr \t\tt2 ( ), L9\n"},
         {"label", label(&l3), "L3:\n"},
         {"record type", base(CPY_OP, &t_rec, &r1, &r2, nullptr), "\tcpy  (r.96)\tr1 = r2\n"},
+        // A value nobody uses has no destination register.
+        {"unused binary", base(SL_OP, &t_s32, nullptr, &r1, &r2), "\tsl   (s.32)\tr1, r2\n"},
+        {"unused load", base(LOAD_OP, &t_s32, nullptr, &r2, nullptr), "\tload (s.32)\t*r2\n"},
+        {"unused copy", base(CPY_OP, &t_s32, nullptr, &r2, nullptr), "\tcpy  (s.32)\tr2\n"},
+        {"unused constant", ldc_int(nullptr, 3), "\tldc  (s.32)\t3\n"},
     };
     for (const print_case &c : cases) {
         simple_instr s = c.instr;
