@@ -476,6 +476,11 @@ void file_set_entry::get_contents()
     single_param(k_is_big_endian, &v);
     target.is_big_endian = v;
     single_param(k_addressable_size, &target.addressable_size);
+    /* Bit offsets are divided by the unit size (pointer arithmetic, the
+     * call-by-reference undo), so a unit below one bit is no machine. */
+    if (target.addressable_size < 1)
+        input_error("File '%s' has an addressable unit size %d below 1",
+                    is->name(), target.addressable_size);
     v = target.char_is_signed;
     single_param(k_char_is_signed, &v);
     target.char_is_signed = v;
