@@ -10,8 +10,9 @@ timeout.
 Usage: run.py [options] [FILE.c | FOLDER]...
   A folder stands for its *.c files (not its subfolders). Folders under a
   "torture" path are gcc torture tests (see TORTURE RULES); files that
-  include "csmith.h", and those --csmith generates, are csmith programs. One line per program, then the closing line
-  "N passed, M failed, K refused". Exit status 0 when nothing failed.
+  include "csmith.h", and those --csmith generates, are csmith programs.
+  One line per program, then the closing line "N passed, M failed, K
+  refused". Exit status 0 when nothing failed.
 
 Outcomes:
   PASS     same exit status and standard output
@@ -22,25 +23,27 @@ Outcomes:
   SKIP     the skip rule of the corpus excludes the program (not counted in
            the closing line; their number is printed on the line before it)
 
-TORTURE RULES (gcc.c-torture/execute). A test passes natively by returning 0
-or calling exit(0) and fails by calling abort(). It is built natively with -w
-and the options of its dg-options / dg-additional-options lines (those
-without a target selector). One rule skips what vorl-cc does not take: a
-test is skipped when its text matches one of SKIP_PATTERNS below (dg-
+TORTURE RULES (gcc.c-torture/execute). A test passes natively by returning
+0 or calling exit(0) and fails by calling abort(). It is built natively
+with -w and the options of its dg-options / dg-additional-options lines
+(those without a target selector). One rule skips what vorl-cc does not
+take: a test is skipped when its text matches one of SKIP_PATTERNS (dg-
 directives other than dg-do, dg-options, dg-additional-options and the
 effective targets every 64-bit host has; GNU extensions such as statement
-expressions, label values, case ranges, typeof, nested functions; inline asm; complex numbers;
-bit-fields; variadic function definitions; alloca; setjmp/longjmp;
-attributes other than those that only steer gcc's optimiser), when clang (vorl-cc's front end) rejects it (GNU
-extensions that clang does not implement), or when its native build fails
-or its native run does not exit with status 0 (the test is not valid on
-this host). Builtins that stand for a library function (__builtin_abort,
+expressions, label values, case ranges, typeof, nested functions; inline
+asm; complex numbers; bit-fields; variadic function definitions; alloca;
+setjmp/longjmp; attributes other than those that only steer gcc's
+optimiser), when clang (vorl-cc's front end) rejects it (GNU extensions
+that clang does not implement), or when its native build fails or its
+native run does not exit with status 0 (the test is not valid on this
+host). Builtins that stand for a library function (__builtin_abort,
 __builtin_memcpy, __builtin_strlen, ...) need no mapping: vorl-cc calls the
 library function for them (and refuses the others as unsupported).
 
 CSMITH RULES. Programs come from fixed seeds with the options of
-CSMITH_OPTIONS (features vorl-cc refuses or that need 64-bit constants are
-turned off) and are built with -I/usr/include/csmith. A seed whose native
+CSMITH_OPTIONS: no bit-fields, unions, volatiles, packed structures, argc,
+long long or 64-bit arithmetic, and, with the volatiles, no volatile
+pointers. They are built with -I/usr/include/csmith. A seed whose native
 program does not finish within the timeout is skipped (it loops long).
 
 Torture and csmith programs whose native build behaves differently in two
