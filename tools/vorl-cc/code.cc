@@ -98,7 +98,21 @@ operand translator::int_const(type_node *t, int64_t v)
 
 operand translator::float_const(type_node *t, const llvm::APFloat &f)
 {
-    return ldc(*this, t, float_immed(f, t->size()));
+    if (t->size() <= 64) return ldc(*this, t, float_immed(f, t->size()));
+    /* Wider than a double (long double): the simple form holds floating
+     * constants as doubles, so the value is the sum of the nearest double
+     * and the double nearest the rest, added in the constant's type. */
+    bool lost = false;
+    llvm::APFloat hi = f;
+    hi.convert(llvm::APFloat::IEEEdouble(), llvm::APFloat::rmNearestTiesToEven, &lost);
+    llvm::APFloat back = hi;
+    back.convert(f.getSemantics(), llvm::APFloat::rmNearestTiesToEven, &lost);
+    llvm::APFloat rest = f;
+    rest.subtract(back, llvm::APFloat::rmNearestTiesToEven);
+    operand x = ldc(*this, t, immed(hi.convertToDouble()));
+    if (rest.isZero() || !f.isFinite()) return x;
+    rest.convert(llvm::APFloat::IEEEdouble(), llvm::APFloat::rmNearestTiesToEven, &lost);
+    return emit_value(new in_rrr(io_add, t, operand(), x, ldc(*this, t, immed(rest.convertToDouble()))));
 }
 
 operand translator::zero_of(type_node *t)

@@ -271,45 +271,66 @@ void translator::switch_stmt(const clang::SwitchStmt *s)
     type_node *t = value_type(ct, cond->getBeginLoc());
     operand v = expr(cond);
 
-    /* The cases, in value order, each with its label. */
-    std::map<int64_t, label_sym *> cases;
+    /* The cases, in value order, each with its label; a GNU case range
+     * covers lo to hi. */
+    struct case_entry {
+        int64_t lo, hi;
+        label_sym *l;
+    };
+    std::vector<case_entry> cases;
+    uint64_t covered = 0;
     label_sym *deflt = nullptr;
+    auto value = [&](const clang::Expr *e) {
+        llvm::APSInt val = e->EvaluateKnownConstInt(ctx);
+        return val.isSigned() ? val.getSExtValue() : (int64_t)val.getZExtValue();
+    };
     for (const clang::SwitchCase *sc = s->getSwitchCaseList(); sc != nullptr;
          sc = sc->getNextSwitchCase()) {
         label_sym *l = new_label();
         cur.cases[sc] = l;
         if (const auto *cs = llvm::dyn_cast<clang::CaseStmt>(sc)) {
-            if (cs->getRHS() != nullptr) refuse(cs, "case range");
-            llvm::APSInt val = cs->getLHS()->EvaluateKnownConstInt(ctx);
-            int64_t k = val.isSigned() ? val.getSExtValue() : (int64_t)val.getZExtValue();
-            cases[k] = l;
+            int64_t lo = value(cs->getLHS());
+            int64_t hi = cs->getRHS() != nullptr ? value(cs->getRHS()) : lo;
+            if (hi < lo) continue; /* an empty range matches nothing */
+            cases.push_back({lo, hi, l});
+            covered += (uint64_t)(hi - lo) + 1;
         } else {
             deflt = l;
         }
     }
+    std::sort(cases.begin(), cases.end(),
+              [](const case_entry &a, const case_entry &b) { return a.lo < b.lo; });
     lazy_label brk(*this);
     auto otherwise = [&]() { return deflt != nullptr ? deflt : brk.get(); };
 
     bool dense = false;
-    if (cases.size() >= 3 && t->size() <= 32) {
-        int64_t lo = cases.begin()->first, hi = cases.rbegin()->first;
+    if (covered >= 3 && t->size() <= 32) {
+        int64_t lo = cases.front().lo, hi = cases.back().hi;
         uint64_t span = (uint64_t)(hi - lo) + 1;
-        dense = lo >= INT32_MIN && lo <= INT32_MAX && span <= 3 * (uint64_t)cases.size();
+        dense = lo >= INT32_MIN && lo <= INT32_MAX && span <= 3 * covered && span <= 65536;
     }
     if (dense) {
-        int64_t lo = cases.begin()->first, hi = cases.rbegin()->first;
+        int64_t lo = cases.front().lo, hi = cases.back().hi;
         in_mbr *m = new in_mbr(v, (int)lo, (unsigned)(hi - lo + 1), otherwise());
-        for (int64_t k = lo; k <= hi; k++) {
-            auto it = cases.find(k);
-            m->set_label((unsigned)(k - lo), it != cases.end() ? it->second : otherwise());
-        }
+        for (int64_t k = lo; k <= hi; k++) m->set_label((unsigned)(k - lo), otherwise());
+        for (const case_entry &c : cases)
+            for (int64_t k = c.lo; k <= c.hi; k++) m->set_label((unsigned)(k - lo), c.l);
         emit(m);
     } else {
         if (!v.is_symbol() && !cases.empty()) v = to_temp(v, t);
         type_node *int_t = value_type(ctx.IntTy, cond->getBeginLoc());
-        for (const auto &c : cases) {
-            operand eq = emit_value(new in_rrr(io_seq, int_t, operand(), v, int_const(t, c.first)));
-            branch(true, eq, c.second);
+        for (const case_entry &c : cases) {
+            if (c.lo == c.hi) {
+                operand eq = emit_value(new in_rrr(io_seq, int_t, operand(), v, int_const(t, c.lo)));
+                branch(true, eq, c.l);
+                continue;
+            }
+            lazy_label next(*this);
+            operand ge = emit_value(new in_rrr(io_sle, int_t, operand(), int_const(t, c.lo), v));
+            branch(false, ge, next.get());
+            operand le = emit_value(new in_rrr(io_sle, int_t, operand(), v, int_const(t, c.hi)));
+            branch(true, le, c.l);
+            next.place();
         }
         jump(otherwise());
     }

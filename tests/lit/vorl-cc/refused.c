@@ -17,8 +17,6 @@
 // RUN: test ! -e %t/out.vorl
 // RUN: sh -c 'vorl-cc -DVLA %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=VLA %s
 // RUN: test ! -e %t/out.vorl
-// RUN: sh -c 'vorl-cc -DRANGE %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=RANGE %s
-// RUN: test ! -e %t/out.vorl
 // RUN: sh -c 'vorl-cc -DBUILTIN %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=BUILTIN %s
 // RUN: test ! -e %t/out.vorl
 // RUN: sh -c 'vorl-cc -DINT128 %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=INT128 %s
@@ -88,12 +86,6 @@ int vla(int n)
 }
 // VLA: {{.*}}refused.c:[[# @LINE - 4]]: unsupported: variable-length array
 // VLA-NEXT: status 1
-#endif
-
-#ifdef RANGE
-int range(int x) { switch (x) { case 1 ... 3: return 1; } return 0; }
-// RANGE: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: case range
-// RANGE-NEXT: status 1
 #endif
 
 #ifdef BUILTIN

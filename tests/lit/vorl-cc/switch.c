@@ -1,7 +1,8 @@
 // Switches: dense case values make one multiway branch whose table sends
 // the gaps (and, through its default, everything outside the range) to the
 // default label, or to the end of the switch when there is none; sparse
-// values, few cases or a 64-bit selector make a chain of comparisons.
+// values, few cases or a 64-bit selector make a chain of comparisons. A GNU
+// case range fills its part of the table, or is tested by two comparisons.
 // break leaves the switch, continue the enclosing loop; cases may fall
 // through and may sit inside nested statements.
 // REQUIRES: vorl-cc, vorl-dump, vorl-simple
@@ -126,3 +127,30 @@ int loop(int n)
 // CHECK-NEXT: lab L:loop.[[C3]]
 // CHECK:      lab L:loop.[[END]]
 // CHECK:      lab L:loop.[[CONT]]
+
+int ranges(int c)
+{
+    switch (c) {
+    case '0' ... '3': return 1;
+    case '5': return 2;
+    }
+    switch (c) {
+    case 1 ... 100000: return 3;
+    case -7: return 4;
+    }
+    return 0;
+}
+
+// CHECK-LABEL: PROC P:ranges
+// CHECK:      mbr ranges.c, low 48, L:ranges.[[END:L[0-9]+]], (L:ranges.[[R:L[0-9]+]], L:ranges.[[R]], L:ranges.[[R]], L:ranges.[[R]], L:ranges.[[END]], L:ranges.[[FIVE:L[0-9]+]])
+// CHECK:      ldc {{.*}} nd#[[M7:[0-9]+]] = -7
+// CHECK-NEXT: seq {{.*}} nd#[[E:[0-9]+]] = ranges.c, nd#[[M7]]
+// CHECK-NEXT: btrue  nd#[[E]], L:ranges.[[C4:L[0-9]+]]
+// CHECK-NEXT: ldc {{.*}} nd#[[LO:[0-9]+]] = 1
+// CHECK-NEXT: sle {{.*}} nd#[[GE:[0-9]+]] = nd#[[LO]], ranges.c
+// CHECK-NEXT: bfalse  nd#[[GE]], L:ranges.[[NEXT:L[0-9]+]]
+// CHECK-NEXT: ldc {{.*}} nd#[[HI:[0-9]+]] = 100000
+// CHECK-NEXT: sle {{.*}} nd#[[LE:[0-9]+]] = ranges.c, nd#[[HI]]
+// CHECK-NEXT: btrue  nd#[[LE]], L:ranges.[[C3:L[0-9]+]]
+// CHECK-NEXT: lab L:ranges.[[NEXT]]
+// CHECK-NEXT: jmp
