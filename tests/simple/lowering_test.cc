@@ -1,0 +1,166 @@
+// Lowering procedures built with the library: the listing of shapes that C
+// programs do not produce (negative symbol offsets, 32-bit boundaries of
+// constants, two annotated marks) and every lowering error on a minimal
+// body. Each test builds its own program, so death tests run in a fresh
+// child with their own state.
+#include <gtest/gtest.h>
+
+#include "simple/ops.h"
+#include "simple/regmap.h"
+#include "simple/simple_internal.h"
+#include "simple/simplify.h"
+#include "vorl/fileset_fixture.h"
+
+namespace {
+
+using namespace vorl_files;
+
+std::string listing(simple_instr *list)
+{
+    return printed([&](FILE *fp) {
+        for (simple_instr *s = list; s != nullptr; s = s->next)
+            fprint_instr(fp, s);
+    });
+}
+
+// A program with one procedure "p" whose body the test fills; lower()
+// converts the tables and lowers the body as the pass loop does.
+class Lowering : public ::testing::Test {
+public:
+    program_writer *w = nullptr;
+    proc_sym *p = nullptr;
+    op_map ops;
+    reg_map regs{100};
+    annote *line = nullptr;
+
+    void SetUp() override
+    {
+        w = new program_writer(test_path(".vorl"));
+        if (k_simple_reg == nullptr) {
+            k_simple_reg = lexicon->enter("simple_reg")->sp;
+            register_annote(new annote_def(k_simple_reg, TRUE));
+            k_simple_machine_reg = lexicon->enter("simple_machine_reg")->sp;
+            k_simple_sym = lexicon->enter("simple_sym")->sp;
+            k_simple_type = lexicon->enter("simple_type")->sp;
+        }
+        p = w->proc("p", true);
+    }
+    tree_node_list *body() { return program_writer::body(p); }
+    proc_symtab *locals() { return program_writer::locals(p); }
+    void add(instruction *i) { body()->append(new tree_instr(i)); }
+    simple_instr *lower()
+    {
+        simplify_globals(fileset->globals(), w->file);
+        return simplify_proc(p, &regs, &ops, &line);
+    }
+};
+
+TEST_F(Lowering, ConstantsAtTheirLimits)
+{
+    var_sym *buf = w->file_var(new array_type(type_signed, 0, 3), "buf", true);
+    buf->parent()->install_type(buf->type());
+    add(new in_ldc(type_ptr, operand(), immed(buf, -64)));
+    add(new in_ldc(type_unsigned, operand(), immed(4294967295UL)));
+    add(new in_ldc(type_signed, operand(), immed(-2147483647 - 1)));
+    add(new in_ldc(type_double, operand(), immed(0.125)));
+    EXPECT_EQ(listing(lower()),
+              "\tldc  (a.32)\t&buf - 64\n"
+              "\tldc  (u.32)\t-1\n"
+              "\tldc  (s.32)\t-2147483648\n"
+              "\tldc  (f.64)\t0.125000\n");
+}
+
+TEST_F(Lowering, OnlyTheFirstLineAnnotationIsTaken)
+{
+    for (int n : {12, 13}) {
+        in_rrr *mrk = new in_rrr(io_mrk, type_void);
+        mrk->append_annote(k_line, new immed_list(immed(n), immed("a.c")));
+        add(mrk);
+    }
+    lower();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(printed([&](FILE *fp) { line->print(fp); }), "[\"line\": 12 \"a.c\"]");
+    delete line;
+}
+
+TEST_F(Lowering, NumbersFromAnnotationsAreKept)
+{
+    var_sym *x = locals()->new_var(type_signed, "x");
+    x->append_annote(k_simple_reg, new immed_list(immed(7)));
+    in_ldc *c = new in_ldc(type_signed, operand(), immed(1));
+    c->append_annote(k_simple_reg, new immed_list(immed(20)));
+    add(c);
+    add(new in_rrr(io_add, type_signed, operand(x), operand(x), operand(c)));
+    var_sym *y = locals()->new_var(type_signed, "y");
+    // New numbers continue above the highest entered so far: y after x's
+    // 7, the add's temporary after the constant's 20.
+    EXPECT_EQ(listing(lower()),
+              "\tldc  (s.32)\tt20 = 1\n\tadd  (s.32)\tt21 = r7, t20\n\tcpy  (s.32)\tr7 = t21\n");
+    immed_list *yn = (immed_list *)y->peek_annote(k_simple_reg);
+    ASSERT_NE(yn, nullptr);
+    EXPECT_EQ(yn->head()->contents.integer(), 8);
+    EXPECT_EQ(regs.next_num(), 22);
+}
+
+struct error_case {
+    const char *what;
+    void (*build)(Lowering *t);
+    const char *message;
+};
+
+class LoweringDeathTest : public Lowering,
+                          public ::testing::WithParamInterface<error_case> {};
+
+TEST_P(LoweringDeathTest, RefusesWithItsMessage)
+{
+    GetParam().build(this);
+    EXPECT_EXIT(lower(), ::testing::ExitedWithCode(255),
+                std::string("Error: ") + GetParam().message + " \\(.*simple/.*\\.cc:[0-9]+\\)");
+}
+
+const error_case error_cases[] = {
+    {"min", [](Lowering *t) { t->add(new in_rrr(io_min, type_signed)); }, "unexpected opcode"},
+    {"array", [](Lowering *t) { t->add(new in_array(type_ptr, operand(), operand(), 32, 0)); },
+     "unexpected opcode"},
+    {"gen", [](Lowering *t) { t->add(new in_gen(lexicon->enter("g")->sp, type_signed, operand(), 0u)); },
+     "unexpected instruction format"},
+    {"overflow", [](Lowering *t) { t->add(new in_ldc(type_unsigned_long, operand(), immed(4294967296UL))); },
+     "overflow in integer immed"},
+    {"string", [](Lowering *t) { t->add(new in_ldc(type_ptr, operand(), immed("text"))); },
+     "unexpected immed kind"},
+    {"loop", [](Lowering *t) {
+         label_sym *l = t->locals()->new_unique_label();
+         t->body()->append(new tree_loop(new tree_node_list, new tree_node_list, l, l, l));
+     }, "invalid tree_node -- not an instruction"},
+    {"nested block", [](Lowering *t) {
+         block_symtab *inner = new block_symtab("inner");
+         t->locals()->add_child(inner);
+         t->body()->append(new tree_block(new tree_node_list, inner));
+     }, "procedure contains nested blocks"},
+    {"machine register", [](Lowering *t) {
+         var_sym *v = t->locals()->new_var(type_signed, "hard");
+         v->set_reg();
+         v->append_annote(k_reg_num, new immed_list(immed(3)));
+     }, "machine register does not exist"},
+    {"machine register without number", [](Lowering *t) {
+         t->locals()->new_var(type_signed, "hard")->set_reg();
+     }, "missing machine register number"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoweringDeathTest, ::testing::ValuesIn(error_cases),
+                         [](const ::testing::TestParamInfo<error_case> &i) {
+                             std::string n = i.param.what;
+                             for (char &c : n)
+                                 if (!isalnum((unsigned char)c)) c = '_';
+                             return n;
+                         });
+
+TEST_F(Lowering, NoNewMachineRegisters)
+{
+    add(new in_rrr(io_ret, type_void));
+    lower();
+    EXPECT_EXIT(new_register(simple_type_signed, MACHINE_REG), ::testing::ExitedWithCode(255),
+                "Error: cannot create new MACHINE_REGs");
+}
+
+} // namespace
