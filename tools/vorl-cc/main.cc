@@ -39,8 +39,9 @@ namespace {
 
 const char *prog = "vorl-cc";
 
-/* The output file being written, removed again unless it was finished. A
- * fixed buffer, so that the signal handler needs nothing but unlink. */
+/* The output file being written, removed again unless it was finished
+ * (output_started is set only for a regular file). A fixed buffer, so that
+ * the signal handler needs nothing but unlink. */
 char output_path[4096];
 volatile sig_atomic_t output_started = 0;
 volatile sig_atomic_t output_finished = 0;
@@ -171,7 +172,10 @@ public:
         auto parsed = std::chrono::steady_clock::now();
         if (opts.output.size() >= sizeof output_path) fail("output file name too long");
         strcpy(output_path, opts.output.c_str());
-        output_started = 1;
+        /* Only a file of our own making is removed again: an existing
+         * device or pipe (-o /dev/null) is written to and left alone. */
+        struct stat st;
+        output_started = stat(output_path, &st) != 0 || S_ISREG(st.st_mode);
         file_set_entry *fse = fileset->add_file(nullptr, opts.output.c_str());
         {
             vorl_cc::translator tr(ctx, fse);

@@ -27,6 +27,12 @@
 // RUN: test ! -e %t/out.vorl
 // RUN: sh -c 'vorl-cc -DELVIS %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=ELVIS %s
 // RUN: test ! -e %t/out.vorl
+// An output that is not a regular file (here a link to the null device) is
+// written to but never removed.
+// RUN: ln -s /dev/null %t/sink.vorl
+// RUN: sh -c 'vorl-cc -DBITFIELD %s -o %t/sink.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=BITFIELD %s
+// RUN: test -L %t/sink.vorl
+// RUN: test -c /dev/null
 
 // A refusal after earlier procedures were already written still leaves no
 // file: the late function comes after a complete one.
