@@ -79,7 +79,7 @@ extern "C" simple_instr *do_procedure(simple_instr *inlist, char *)
     }
     if (strcmp(c, "bad-immed") == 0) {
         simple_instr *s = ldc(r, 1);
-        s->u.ldc.value.format = (immed_type)7;
+        s->u.ldc.value.format = (immed_type)3;  // no such format, yet a value the type can hold
         simple_instr *v[] = {s};
         return link(v, 1);
     }
