@@ -535,16 +535,40 @@ static operand compound_assign(translator &tr, const clang::CompoundAssignOperat
     type_node *vt = tr.value_type(lt, where);
     clang::BinaryOperatorKind op = ca->getOpcode();
 
+    operand early; /* the right operand, when evaluated first */
     /* The new value from the old one; old reads the left operand. */
     auto combine = [&](const std::function<operand()> &old) -> operand {
-        if (lt->isPointerType())
+        if (lt->isPointerType() && early.is_null())
             return pointer_add(tr, lhs, old, lt, rhs, op == clang::BO_SubAssign, lt);
+        if (lt->isPointerType()) {
+            int64_t bytes = tr.pointee_bytes(lt, where);
+            type_node *diff_t = tr.value_type(tr.ctx.getPointerDiffType(), where);
+            operand base = old();
+            operand i = tr.convert(early, rhs->getType(), tr.ctx.getPointerDiffType(), where);
+            if (bytes != 1)
+                i = tr.emit_value(new in_rrr(io_mul, diff_t, operand(), i, tr.int_const(diff_t, bytes)));
+            return tr.emit_value(
+                new in_rrr(op == clang::BO_SubAssign ? io_sub : io_add, vt, operand(), base, i));
+        }
+        if (!early.is_null()) {
+            operand a = tr.convert(old(), lt, clt, where);
+            return tr.convert(arith(tr, op, a, early, crt, clt, where), crt, lt, where);
+        }
         auto both = tr.eval_two(lhs, [&]() { return tr.convert(old(), lt, clt, where); }, rhs,
                                 [&]() { return tr.expr(rhs); });
         operand res = arith(tr, op, both.first, both.second, crt, clt, where);
         return tr.convert(res, crt, lt, where);
     };
 
+    if (const clang::VarDecl *vd = assigned_var(lhs)) {
+        operand x(tr.var_for(vd));
+        tr.assign_var(x.symbol(), combine([&]() { return x; }));
+        return x;
+    }
+    /* The address is used twice, by the load and by the store; a right
+     * operand that ends expressions or calls goes first, into a
+     * temporary, so that nothing of the address waits across it. */
+    if (tr.breaks_values(rhs)) early = tr.hold(tr.expr(rhs));
     lvalue lv = tr.lval(lhs);
     if (lv.kind == lvalue::VAR) {
         operand x(lv.var);
@@ -595,6 +619,24 @@ static operand logical_value(translator &tr, const clang::BinaryOperator *b)
     return operand(v);
 }
 
+/* The floating-point classifications that the C library has as macros
+ * only: their builtins have no function to call. */
+static bool is_classification_macro(llvm::StringRef builtin)
+{
+    llvm::StringRef n = builtin;
+    n.consume_front("__builtin_");
+    static const char *const macros[] = {"signbit",   "isnan",          "isinf",
+                                         "isfinite",  "isnormal",       "fpclassify",
+                                         "isgreater", "isgreaterequal", "isless",
+                                         "islessequal", "islessgreater", "isunordered",
+                                         "isinf_sign"};
+    for (const char *m : macros)
+        if (n == m || (n.startswith(m) && (n.size() == strlen(m) + 1) &&
+                       (n.back() == 'f' || n.back() == 'l')))
+            return true;
+    return false;
+}
+
 /* A call. C leaves the order in which the callee and the arguments are
  * evaluated open: those that contain calls or assignments go first, each
  * held in a temporary when another of them follows; the rest (constants,
@@ -613,10 +655,11 @@ static operand call(translator &tr, const clang::CallExpr *c, proc_sym *target =
             if (id != 0 && fd->getName() == "__builtin_expect") {
                 /* Only a hint: the value of the first argument. */
                 auto both = tr.eval_two(c->getArg(0), [&]() { return tr.expr(c->getArg(0)); },
-                                        c->getArg(1), [&]() { return tr.expr(c->getArg(1), false); });
+                                        c->getArg(1), [&]() { tr.discard(c->getArg(1)); return operand(); });
                 return both.first;
             }
-            if (id != 0 && tr.ctx.BuiltinInfo.isLibFunction(id)) {
+            if (id != 0 && tr.ctx.BuiltinInfo.isLibFunction(id) &&
+                !is_classification_macro(fd->getName())) {
                 /* __builtin_memcpy and the like: the library function. */
                 return call(tr, c, tr.library_proc(fd));
             }
@@ -718,8 +761,11 @@ static operand cast(translator &tr, const clang::CastExpr *c, bool want)
     case clang::CK_IntegralToBoolean:
     case clang::CK_FloatingToBoolean:
     case clang::CK_PointerToBoolean: {
+        if (!want) {
+            tr.discard(sub);
+            return operand();
+        }
         operand v = tr.expr(sub);
-        if (!want) return v;
         return tr.convert(v, sub->getType(), c->getType(), where);
     }
     case clang::CK_BuiltinFnToFnPtr:
@@ -795,6 +841,15 @@ operand translator::expr(const clang::Expr *e, bool want)
         }
         case clang::UO_Plus:
             return expr(sub, want);
+        default:
+            break;
+        }
+        if (!want && u->getOpcode() != clang::UO_Real && u->getOpcode() != clang::UO_Imag) {
+            /* Only the side effects of the operand count. */
+            discard(sub);
+            return operand();
+        }
+        switch (u->getOpcode()) {
         case clang::UO_Minus:
             return emit_value(new in_rrr(io_neg, value_type(t, where), operand(), expr(sub)));
         case clang::UO_Not:
@@ -830,6 +885,11 @@ operand translator::expr(const clang::Expr *e, bool want)
                 return operand();
             }
             return logical_value(*this, b);
+        }
+        if (!want) {
+            discard(l);
+            discard(r);
+            return operand();
         }
         clang::QualType lt = l->getType(), rt = r->getType();
         if ((op == clang::BO_Add || op == clang::BO_Sub) && lt->isPointerType() &&
@@ -868,6 +928,7 @@ operand translator::expr(const clang::Expr *e, bool want)
     case clang::Stmt::MemberExprClass: {
         /* A member of a structure value. */
         lvalue lv = lval(e);
+        if (!want) return operand();
         return load(lv);
     }
     case clang::Stmt::StmtExprClass:
@@ -889,6 +950,14 @@ operand translator::expr(const clang::Expr *e, bool want)
         break;
     }
     refuse(e, std::string("expression '") + e->getStmtClassName() + "'");
+}
+
+void translator::discard(const clang::Expr *e)
+{
+    operand v = expr(e, false);
+    /* A value nobody uses (a volatile read) still needs a place to go:
+     * only calls may leave their result nowhere. */
+    if (is_pending(v) && v.instr()->opcode() != io_cal) to_temp(v, v.instr()->result_type());
 }
 
 void translator::cond_branch(const clang::Expr *e, bool when, label_sym *target)

@@ -139,6 +139,11 @@ void translator::split_init(clang::QualType t, const clang::Expr *init, int64_t 
     if (llvm::isa<clang::DesignatedInitUpdateExpr>(init) || llvm::isa<clang::NoInitExpr>(init))
         refuse(init, "designated initialiser that overrides part of an earlier one");
     const auto *ile = llvm::dyn_cast<clang::InitListExpr>(init);
+    if (t->isIncompleteArrayType()) {
+        /* A flexible array member: its data would lie beyond the type. */
+        if (ile != nullptr && ile->getNumInits() == 0) return;
+        refuse(init, "initialised flexible array member");
+    }
     if (t->isArrayType()) {
         const clang::ArrayType *at = ctx.getAsArrayType(t);
         clang::QualType elem = at->getElementType();

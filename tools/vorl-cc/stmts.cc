@@ -392,8 +392,9 @@ void translator::init_object(const lvalue &lv, const clang::Expr *init)
         if (!constant_part(p, items)) runtime.push_back(&p);
 
     type_node *vt = value_type(t, init->getBeginLoc());
-    operand base;
-    if (!items.empty() || zeros || runtime.empty()) {
+    /* The template holds every constant part, zeros included; only when
+     * each part is stored at run time is there none. */
+    if (zeros || runtime.size() < parts.size() || parts.empty()) {
         /* The constant parts (and the zeros) from a template. */
         std::string name = (lv.kind == lvalue::VAR ? std::string(lv.var->name()) : "__obj") +
                            "__init";

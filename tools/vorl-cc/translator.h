@@ -204,7 +204,8 @@ public:
     /* The value of e, or a null operand when want is false and nothing
      * is left over. */
     operand expr(const clang::Expr *e, bool want = true);
-    void discard(const clang::Expr *e) { expr(e, false); }
+    /* e evaluated for its side effects only. */
+    void discard(const clang::Expr *e);
     lvalue lval(const clang::Expr *e);
     /* The address of an object; escapes marks a named variable as
      * address-taken (its address leaves the expression). */
