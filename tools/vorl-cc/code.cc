@@ -266,6 +266,26 @@ static bool ends_expression(instruction *i)
     }
 }
 
+/* Instructions whose value needs a destination (a call's may go nowhere). */
+static bool produces_value(instruction *i)
+{
+    switch (i->opcode()) {
+    case io_mrk:
+    case io_str:
+    case io_memcpy:
+    case io_btrue:
+    case io_bfalse:
+    case io_jmp:
+    case io_ret:
+    case io_lab:
+    case io_mbr:
+    case io_cal:
+        return false;
+    default:
+        return true;
+    }
+}
+
 void translator::check_flat_list()
 {
     /* For each value waiting for its user: how many expressions had ended
@@ -293,6 +313,8 @@ void translator::check_flat_list()
                                  cur.psym->name()));
             waiting.erase(w);
         }
+        vorl_assert_message(!i->dst_op().is_null() || !produces_value(i),
+                            ("check_flat_list - %s: a value goes nowhere", cur.psym->name()));
         if (ends_expression(i)) ended++;
         if (i->opcode() == io_cal) calls++;
         if (!ends_expression(i)) waiting[i] = {ended, calls};

@@ -652,6 +652,32 @@ static operand call(translator &tr, const clang::CallExpr *c, proc_sym *target =
     if (direct == nullptr && target == nullptr) {
         if (const clang::FunctionDecl *fd = c->getDirectCallee()) {
             unsigned id = fd->getBuiltinID();
+            llvm::StringRef name = fd->getName();
+            if (id != 0 && (name == "__builtin_unreachable" || name == "__builtin_prefetch")) {
+                /* A hint: nothing to do but the arguments' side effects. */
+                for (unsigned k = 0; k < c->getNumArgs(); k++) tr.discard(c->getArg(k));
+                return operand();
+            }
+            if (id != 0 && name == "__builtin_constant_p") {
+                /* Not folded by clang, so not a constant; the argument is
+                 * not evaluated. */
+                return tr.int_const(tr.value_type(c->getType(), c->getBeginLoc()), 0);
+            }
+            if (id != 0 && name == "__builtin_assume_aligned") {
+                for (unsigned k = 1; k < c->getNumArgs(); k++) tr.discard(c->getArg(k));
+                return tr.convert(tr.expr(c->getArg(0)), c->getArg(0)->getType(), c->getType(),
+                                  c->getBeginLoc());
+            }
+            if (id != 0 && name == "__builtin_trap") {
+                /* Ends the program abnormally, as abort does. */
+                proc_sym *abort_p = tr.globals->lookup_proc("abort", FALSE);
+                if (abort_p == nullptr)
+                    abort_p = tr.globals->new_proc(
+                        (func_type *)tr.globals->install_type(new func_type(FALSE, type_void)),
+                        src_c, "abort");
+                tr.emit(new in_cal(type_void, operand(), tr.address_of_sym(abort_p), 0u));
+                return operand();
+            }
             if (id != 0 && fd->getName() == "__builtin_expect") {
                 /* Only a hint: the value of the first argument. */
                 auto both = tr.eval_two(c->getArg(0), [&]() { return tr.expr(c->getArg(0)); },
@@ -729,8 +755,13 @@ static operand cast(translator &tr, const clang::CastExpr *c, bool want)
     clang::SourceLocation where = c->getBeginLoc();
     switch (c->getCastKind()) {
     case clang::CK_LValueToRValue: {
+        if (!want && !sub->HasSideEffects(tr.ctx)) return operand();
         lvalue lv = tr.lval(sub);
-        if (!want && !sub->getType().isVolatileQualified()) return operand();
+        if (!want && !sub->getType().isVolatileQualified()) {
+            /* Only the side effects of finding the object count. */
+            if (lv.kind == lvalue::MEM) tr.drop(lv.addr);
+            return operand();
+        }
         return tr.load(lv);
     }
     case clang::CK_ArrayToPointerDecay: {
@@ -807,7 +838,10 @@ operand translator::expr(const clang::Expr *e, bool want)
     if (e->isGLValue()) {
         /* An object read as a value (or discarded). */
         lvalue lv = lval(e);
-        if (!want && !t.isVolatileQualified()) return operand();
+        if (!want && !t.isVolatileQualified()) {
+            if (lv.kind == lvalue::MEM) drop(lv.addr);
+            return operand();
+        }
         return load(lv);
     }
 
@@ -928,7 +962,10 @@ operand translator::expr(const clang::Expr *e, bool want)
     case clang::Stmt::MemberExprClass: {
         /* A member of a structure value. */
         lvalue lv = lval(e);
-        if (!want) return operand();
+        if (!want) {
+            drop(lv.addr);
+            return operand();
+        }
         return load(lv);
     }
     case clang::Stmt::StmtExprClass:
@@ -952,12 +989,16 @@ operand translator::expr(const clang::Expr *e, bool want)
     refuse(e, std::string("expression '") + e->getStmtClassName() + "'");
 }
 
+void translator::drop(operand v)
+{
+    /* A value nobody uses still needs a place to go: only calls may leave
+     * their result nowhere. */
+    if (is_pending(v) && v.instr()->opcode() != io_cal) to_temp(v, v.instr()->result_type());
+}
+
 void translator::discard(const clang::Expr *e)
 {
-    operand v = expr(e, false);
-    /* A value nobody uses (a volatile read) still needs a place to go:
-     * only calls may leave their result nowhere. */
-    if (is_pending(v) && v.instr()->opcode() != io_cal) to_temp(v, v.instr()->result_type());
+    drop(expr(e, false));
 }
 
 void translator::cond_branch(const clang::Expr *e, bool when, label_sym *target)

@@ -206,6 +206,9 @@ public:
     operand expr(const clang::Expr *e, bool want = true);
     /* e evaluated for its side effects only. */
     void discard(const clang::Expr *e);
+    /* A value that is not used: a pending instruction other than a call
+     * gets a temporary as its destination. */
+    void drop(operand v);
     lvalue lval(const clang::Expr *e);
     /* The address of an object; escapes marks a named variable as
      * address-taken (its address leaves the expression). */
