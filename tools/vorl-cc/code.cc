@@ -214,7 +214,7 @@ void translator::cond_branch(const clang::Expr *e, bool when, lazy_label &target
 {
     /* A constant condition that never jumps makes no label. */
     bool value = false;
-    if (!e->HasSideEffects(ctx) && e->EvaluateAsBooleanCondition(value, ctx) && value != when)
+    if (may_fold(e) && e->EvaluateAsBooleanCondition(value, ctx) && value != when)
         return;
     cond_branch(e, when, target.get());
 }

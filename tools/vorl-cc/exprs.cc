@@ -104,6 +104,92 @@ bool translator::breaks_values(const clang::Expr *e)
     return result;
 }
 
+/* Side effects and foldability, each decided once per expression: asking
+ * clang at every level of a deep expression would cost its depth squared. */
+bool translator::has_effects(const clang::Expr *e)
+{
+    e = strip(e);
+    auto memo = effects_memo.find(e);
+    if (memo != effects_memo.end()) return memo->second;
+    bool result = false;
+    switch (e->getStmtClass()) {
+    case clang::Stmt::CallExprClass: {
+        /* Builtins without effects (__builtin_constant_p, __builtin_inf,
+         * ...) leave it to their arguments. */
+        unsigned id = llvm::cast<clang::CallExpr>(e)->getBuiltinCallee();
+        result = !(id != 0 && (ctx.BuiltinInfo.isConst(id) ||
+                               id == clang::Builtin::BI__builtin_constant_p));
+        break;
+    }
+    case clang::Stmt::CompoundAssignOperatorClass:
+    case clang::Stmt::StmtExprClass:
+    case clang::Stmt::VAArgExprClass:
+        result = true;
+        break;
+    case clang::Stmt::BinaryOperatorClass:
+        result = llvm::cast<clang::BinaryOperator>(e)->isAssignmentOp();
+        break;
+    case clang::Stmt::UnaryOperatorClass:
+        result = llvm::cast<clang::UnaryOperator>(e)->isIncrementDecrementOp();
+        break;
+    case clang::Stmt::UnaryExprOrTypeTraitExprClass:
+        effects_memo[e] = false;
+        return false;
+    case clang::Stmt::ImplicitCastExprClass: {
+        const auto *c = llvm::cast<clang::ImplicitCastExpr>(e);
+        result = c->getCastKind() == clang::CK_LValueToRValue &&
+                 c->getSubExpr()->getType().isVolatileQualified();
+        break;
+    }
+    default:
+        break;
+    }
+    if (!result)
+        for (const clang::Stmt *c : e->children())
+            if (const auto *ce = llvm::dyn_cast_or_null<clang::Expr>(c))
+                if (has_effects(ce)) {
+                    result = true;
+                    break;
+                }
+    effects_memo[e] = result;
+    return result;
+}
+
+bool translator::may_fold(const clang::Expr *e)
+{
+    e = strip(e);
+    auto memo = fold_memo.find(e);
+    if (memo != fold_memo.end()) return memo->second;
+    bool result = true;
+    switch (e->getStmtClass()) {
+    case clang::Stmt::DeclRefExprClass: {
+        const clang::ValueDecl *d = llvm::cast<clang::DeclRefExpr>(e)->getDecl();
+        if (const auto *vd = llvm::dyn_cast<clang::VarDecl>(d))
+            result = vd->getType().isConstQualified() && !vd->getType().isVolatileQualified();
+        break;
+    }
+    case clang::Stmt::CallExprClass:
+        result = llvm::cast<clang::CallExpr>(e)->getBuiltinCallee() != 0;
+        break;
+    case clang::Stmt::UnaryExprOrTypeTraitExprClass:
+    case clang::Stmt::OffsetOfExprClass:
+        fold_memo[e] = true;
+        return true;
+    default:
+        result = !has_effects(e);
+        break;
+    }
+    if (result)
+        for (const clang::Stmt *c : e->children())
+            if (const auto *ce = llvm::dyn_cast_or_null<clang::Expr>(c))
+                if (!may_fold(ce)) {
+                    result = false;
+                    break;
+                }
+    fold_memo[e] = result;
+    return result;
+}
+
 operand translator::hold(operand v)
 {
     if (is_pending(v)) return to_temp(v, v.instr()->result_type());
@@ -221,7 +307,7 @@ static operand pointer_add(translator &tr, const clang::Expr *pe,
     type_node *diff_t = tr.value_type(tr.ctx.getPointerDiffType(), where);
     type_node *rt = tr.value_type(result, where);
     clang::Expr::EvalResult k;
-    if (!index->HasSideEffects(tr.ctx) && index->EvaluateAsInt(k, tr.ctx)) {
+    if (tr.may_fold(index) && index->EvaluateAsInt(k, tr.ctx)) {
         int64_t n = k.Val.getInt().getExtValue() * bytes;
         operand p = base();
         if (n == 0) return p;
@@ -755,7 +841,7 @@ static operand cast(translator &tr, const clang::CastExpr *c, bool want)
     clang::SourceLocation where = c->getBeginLoc();
     switch (c->getCastKind()) {
     case clang::CK_LValueToRValue: {
-        if (!want && !sub->HasSideEffects(tr.ctx)) return operand();
+        if (!want && !tr.has_effects(sub)) return operand();
         lvalue lv = tr.lval(sub);
         if (!want && !sub->getType().isVolatileQualified()) {
             /* Only the side effects of finding the object count. */
@@ -817,10 +903,10 @@ operand translator::expr(const clang::Expr *e, bool want)
     clang::SourceLocation where = e->getBeginLoc();
     clang::QualType t = e->getType();
     if (t->isAnyComplexType()) refuse(e, "complex number");
-    if (!e->isGLValue() && !e->HasSideEffects(ctx)) {
+    if (!e->isGLValue() && !has_effects(e)) {
         if (!want) return operand();
         /* Constants, folded by clang. */
-        if (t->isIntegerType() || t->isPointerType() || t->isRealFloatingType()) {
+        if ((t->isIntegerType() || t->isPointerType() || t->isRealFloatingType()) && may_fold(e)) {
             clang::Expr::EvalResult r;
             if (e->EvaluateAsRValue(r, ctx) && !r.HasSideEffects) {
                 const clang::APValue &v = r.Val;
@@ -1005,7 +1091,7 @@ void translator::cond_branch(const clang::Expr *e, bool when, label_sym *target)
 {
     e = strip(e);
     bool value = false;
-    if (!e->HasSideEffects(ctx) && e->EvaluateAsBooleanCondition(value, ctx)) {
+    if (may_fold(e) && e->EvaluateAsBooleanCondition(value, ctx)) {
         if (value == when) jump(target);
         return;
     }

@@ -220,6 +220,11 @@ public:
      * not wait across: the end of an expression (a store, an assignment, a
      * branch) or a call. */
     bool breaks_values(const clang::Expr *e);
+    /* e has side effects (calls, stores, volatile reads). */
+    bool has_effects(const clang::Expr *e);
+    /* e may fold to a constant: no side effects, and it reads no variable
+     * but const ones (clang decides whether it does fold). */
+    bool may_fold(const clang::Expr *e);
     /* A pending value held in a temporary. */
     operand hold(operand v);
     /* The values of two operands whose order of evaluation C leaves open:
@@ -248,7 +253,7 @@ private:
     /* Symbols (decls.cc). */
     std::unordered_map<const clang::Decl *, sym_node *> syms;
     std::unordered_map<std::string, var_sym *> strings;
-    std::unordered_map<const clang::Expr *, bool> breaks_memo;
+    std::unordered_map<const clang::Expr *, bool> breaks_memo, effects_memo, fold_memo;
     std::unordered_map<const clang::CompoundLiteralExpr *, var_sym *> literals;
     void declare_file_scope(const clang::Decl *d);
     var_sym *local_var(const clang::VarDecl *vd);
