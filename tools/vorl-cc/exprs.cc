@@ -1060,8 +1060,26 @@ operand translator::expr(const clang::Expr *e, bool want)
         refuse(e, "address of a label");
     case clang::Stmt::VAArgExprClass:
         refuse(e, "va_arg");
-    case clang::Stmt::BinaryConditionalOperatorClass:
-        refuse(e, "conditional with an omitted operand");
+    case clang::Stmt::BinaryConditionalOperatorClass: {
+        /* a ?: b is a when a is true, else b; a is evaluated once. */
+        const auto *bc = llvm::cast<clang::BinaryConditionalOperator>(e);
+        const clang::Expr *common = bc->getCommon();
+        if (!common->getType()->isScalarType() ||
+            !ctx.hasSameUnqualifiedType(common->getType(), t))
+            refuse(e, "conditional with an omitted operand");
+        type_node *vt = value_type(t, where);
+        var_sym *v = new_temp(vt);
+        assign_var(v, expr(common));
+        lazy_label end(*this);
+        operand test(v);
+        if (!common->getType()->isIntegerType())
+            test = emit_value(new in_rrr(io_sne, value_type(ctx.IntTy, where), operand(), test,
+                                         zero_of(vt)));
+        branch(true, test, end.get());
+        assign_var(v, expr(bc->getFalseExpr()));
+        end.place();
+        return operand(v);
+    }
     case clang::Stmt::ImaginaryLiteralClass:
         refuse(e, "complex number");
     case clang::Stmt::UnaryExprOrTypeTraitExprClass:

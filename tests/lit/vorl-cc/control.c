@@ -1,7 +1,8 @@
 // Structured statements become labels, conditional branches and jumps in
 // one flat list; && || ! in conditions branch without computing a truth
 // value, and as values set a temporary to 0 or 1; ?: assigns a temporary
-// in both arms; constant conditions make no test; labels nobody jumps to
+// in both arms (a ?: b keeps a in it and tests it once); constant
+// conditions make no test; labels nobody jumps to
 // are left out; goto reaches user labels by their names.
 // REQUIRES: vorl-cc, vorl-dump, vorl-simple
 // RUN: vorl-cc %s -o %t.vorl
@@ -118,3 +119,15 @@ int values(int a, int *p)
 // CHECK-NEXT: lab L:values.[[JOIN]]
 // CHECK-NEXT: add {{.*}} nd#[[SUM:[0-9]+]] = values.[[C]], values.both
 // CHECK-NEXT: ret  nd#[[SUM]]
+
+int elvis(int *p, int d)
+{
+    return *p ?: d;
+}
+
+// CHECK-LABEL: PROC P:elvis
+// CHECK:      lod {{.*}} elvis.[[T:__t[0-9]+]] = elvis.p
+// CHECK-NEXT: btrue  elvis.[[T]], L:elvis.[[END:L[0-9]+]]
+// CHECK-NEXT: cpy {{.*}} elvis.[[T]] = elvis.d
+// CHECK-NEXT: lab L:elvis.[[END]]
+// CHECK-NEXT: ret  elvis.[[T]]

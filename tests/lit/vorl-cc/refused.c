@@ -25,8 +25,6 @@
 // RUN: test ! -e %t/out.vorl
 // RUN: sh -c 'vorl-cc -DATOMIC %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=ATOMIC %s
 // RUN: test ! -e %t/out.vorl
-// RUN: sh -c 'vorl-cc -DELVIS %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=ELVIS %s
-// RUN: test ! -e %t/out.vorl
 // An output that is not a regular file (here a link to the null device) is
 // written to but never removed.
 // RUN: ln -s /dev/null %t/sink.vorl
@@ -118,10 +116,4 @@ _Atomic int shared;
 int atomic(void) { return shared; }
 // ATOMIC: {{.*}}refused.c:[[# @LINE - 2]]: unsupported: _Atomic type
 // ATOMIC-NEXT: status 1
-#endif
-
-#ifdef ELVIS
-int elvis(int x) { return x ?: 5; }
-// ELVIS: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: conditional with an omitted operand
-// ELVIS-NEXT: status 1
 #endif
