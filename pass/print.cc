@@ -41,8 +41,8 @@ extern "C" void fprint_immed(FILE *fd, simple_immed *v)
         break;
     case IMMED_SYMBOL:
         fprintf(fd, "&%s ", v->u.s.symbol->name);
-        if (v->u.s.offset < 0)
-            fprintf(fd, "- %d", -v->u.s.offset);
+        if (v->u.s.offset < 0) /* unsigned: the most negative offset has no positive int */
+            fprintf(fd, "- %u", 0u - (unsigned)v->u.s.offset);
         else
             fprintf(fd, "+ %d", v->u.s.offset);
         break;

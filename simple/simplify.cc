@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "simple/convert.h"
 #include "simple/ops.h"
@@ -20,14 +21,42 @@ static op_map *cur_ops = nullptr;
 static annote **line_annote_ptr = nullptr;
 static simple_instr *tail = nullptr;
 
-/* The register number carried by obj's first k_simple_reg annotation. */
+/* " (file \"NAME\")" for the file the procedure being lowered was read
+ * from, or nothing for a procedure made in memory. */
+static std::string in_file()
+{
+    file_set_entry *fse = current_proc != nullptr ? current_proc->file() : nullptr;
+    const char *name = fse != nullptr ? fse->in_name() : nullptr;
+    return name != nullptr ? std::string(" (file \"") + name + "\")" : std::string();
+}
+
+/* The register number carried by obj's first k_simple_reg annotation.
+ * Numbers come from the files of earlier runs, which handed out 1, 2, ...:
+ * anything else there is a corrupt file, and would overflow the map's
+ * next number. */
 static boolean reg_number(vorl_object *obj, int *num)
 {
     immed_list *il = (immed_list *)obj->peek_annote(k_simple_reg);
     if (il == nullptr || il->is_empty())
         return FALSE;
-    *num = il->head()->contents.integer();
+    const immed &v = il->head()->contents;
+    if (!v.is_integer() || v.integer() < 1 || v.integer() == INT_MAX)
+        error_line(1, obj, "malformed \"%s\" annotation%s", k_simple_reg,
+                   in_file().c_str());
+    *num = v.integer();
     return TRUE;
+}
+
+static simple_reg *simplify_operand(operand r);
+
+/* A source that the simple instruction needs: a VORL instruction without
+ * it is corrupt, and the listing and every hook rely on the register. */
+static simple_reg *needed_source(operand r, instruction *in, const char *which)
+{
+    if (r.is_null())
+        error_line(1, in, "%s instruction %u has no %s%s", if_ops_name(in->opcode()),
+                   in->number(), which, in_file().c_str());
+    return simplify_operand(r);
 }
 
 static void attach_reg_number(vorl_object *obj, int num)
@@ -127,7 +156,7 @@ void simplify_types(type_node_list *tnl)
 static void simplify_machine_reg_var(var_sym *v)
 {
     immed_list *il = (immed_list *)v->peek_annote(k_reg_num);
-    if (il == nullptr || il->is_empty())
+    if (il == nullptr || il->is_empty() || !il->head()->contents.is_integer())
         simple_error("missing machine register number");
     int num = il->head()->contents.integer();
     simple_reg *found = nullptr;
@@ -312,8 +341,25 @@ static simple_instr *simplify_rrr(simple_op op, instruction *in)
     in_rrr *r = (in_rrr *)in;
     simple_instr *s = new_instr(op, simplify_type(in->result_type()));
     s->u.base.dst = simplify_dest(in->dst_op(), in->result_type(), in);
-    s->u.base.src1 = simplify_operand(r->src1_op());
-    s->u.base.src2 = simplify_operand(r->src2_op());
+    switch (op) {
+    case NOP_OP:
+    case RET_OP: /* a return may have no value */
+        s->u.base.src1 = simplify_operand(r->src1_op());
+        s->u.base.src2 = simplify_operand(r->src2_op());
+        break;
+    case CPY_OP:
+    case CVT_OP:
+    case NEG_OP:
+    case NOT_OP:
+    case LOAD_OP:
+        s->u.base.src1 = needed_source(r->src1_op(), in, "source operand");
+        s->u.base.src2 = simplify_operand(r->src2_op());
+        break;
+    default:
+        s->u.base.src1 = needed_source(r->src1_op(), in, "first source operand");
+        s->u.base.src2 = needed_source(r->src2_op(), in, "second source operand");
+        break;
+    }
     return s;
 }
 
@@ -340,7 +386,8 @@ static void simplify_instr(tree_node *tn, void *)
     case io_jmp: {
         in_bj *b = (in_bj *)in;
         s = new_instr(op, simple_type_void);
-        s->u.bj.src = in->opcode() == io_jmp ? nullptr : simplify_operand(b->src_op());
+        s->u.bj.src = in->opcode() == io_jmp ? nullptr
+                                              : needed_source(b->src_op(), in, "condition operand");
         s->u.bj.target = simplify_symbol(b->target());
         break;
     }
@@ -348,18 +395,18 @@ static void simplify_instr(tree_node *tn, void *)
         in_cal *c = (in_cal *)in;
         s = new_instr(op, simplify_type(in->result_type()));
         s->u.call.dst = simplify_dest(in->dst_op(), in->result_type(), in);
-        s->u.call.proc = simplify_operand(c->addr_op());
+        s->u.call.proc = needed_source(c->addr_op(), in, "procedure address operand");
         s->u.call.nargs = c->num_args();
         s->u.call.args = new simple_reg *[c->num_args() > 0 ? c->num_args() : 1];
         for (unsigned k = 0; k < c->num_args(); k++)
-            s->u.call.args[k] = simplify_operand(c->argument(k));
+            s->u.call.args[k] = needed_source(c->argument(k), in, "argument operand");
         break;
     }
     case io_mbr: {
         in_mbr *m = (in_mbr *)in;
         s = new_instr(op, simple_type_void);
         s->u.mbr.deflab = simplify_symbol(m->default_lab());
-        s->u.mbr.src = simplify_operand(m->src_op());
+        s->u.mbr.src = needed_source(m->src_op(), in, "selector operand");
         s->u.mbr.offset = m->lower();
         s->u.mbr.ntargets = m->num_labs();
         s->u.mbr.targets = new simple_sym *[m->num_labs() > 0 ? m->num_labs() : 1];

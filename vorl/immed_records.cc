@@ -209,7 +209,7 @@ void immed::read_value(char tag, in_stream *is, base_symtab *syms)
         instr_record_depth++;
         tree_node_list *temp_list = new tree_node_list(is, nullptr, syms);
         instr_record_depth--;
-        temp_list->cvt_to_trees();
+        temp_list->cvt_to_trees(is->name());
         vorl_assert(temp_list->count() == 1);
         tree_node *head_node = temp_list->head()->contents;
         vorl_assert(head_node->is_instr());

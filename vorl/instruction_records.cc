@@ -68,7 +68,11 @@ static void check_read_src(instruction *user, operand r, in_stream *is)
     if (!r.is_instr()) return;
     instruction *v = r.instr();
     inst_format f = v->format();
-    if ((f == inf_bj) || (f == inf_mbr) || (f == inf_lab))
+    if_ops o = v->opcode();
+    boolean no_result = (f == inf_bj) || (f == inf_mbr) || (f == inf_lab) ||
+                        (o == io_mrk) || (o == io_nop) || (o == io_str) ||
+                        (o == io_memcpy) || (o == io_ret);
+    if (no_result)
         error_line(1, nullptr,
                    "instruction %u in file \"%s\" names instruction %u, "
                    "which has no result",

@@ -372,6 +372,15 @@ void base_symtab::read(in_stream *is)
 
     instruction *mrk = read_mark(is);
 
+    /* A global table is read below the table it replaces or is checked
+     * against, so that its first mark, read before any of its types exist,
+     * can name a void type. From here on its records may name only what it
+     * holds itself: the table above may be deleted once this one is read,
+     * and a reference into it would be left dangling. */
+    base_symtab *above = par;
+    if (kind() == SYMTAB_GLOBAL)
+        par = nullptr;
+
     /* Pass 1: every type and symbol exists, with its ID only. */
     instruction *types_mrk = nullptr;
     if (take_flag(mrk, k_types)) {
@@ -516,6 +525,7 @@ void base_symtab::read(in_stream *is)
     mrk = read_mark(is);
     mrk_to_annotes(mrk);
     delete mrk;
+    par = above;
 }
 
 void block_symtab::read(in_stream *is)

@@ -458,10 +458,29 @@ static boolean ends_expr(tree_node *t)
     return !i->dst_op().is_instr();
 }
 
+/* Deepest expression tree that cvt_to_trees builds. A flat list from a
+ * file may chain as many instructions as the file holds, and every
+ * operation on a tree (printing, writing, destroying, cloning) recurses
+ * once per level: beyond this the list is refused instead. */
+static const unsigned max_expr_depth = 1000;
+
+struct cvt_context {
+    proc_symtab *pst;      /* where promoted values get their variables */
+    const char *file;      /* the file the list was read from, or null */
+    instruction *top;      /* the top of the tree being built */
+};
+
 /* Takes the producers that i's flat-list references name out of the list
- * and makes them (recursively) sub-expressions of i. */
-static void pull_sources(instruction *i)
+ * and makes them (recursively) sub-expressions of i, which lies `depth`
+ * levels below the top of its tree. */
+static void pull_sources(instruction *i, const cvt_context *c, unsigned depth)
 {
+    if (depth >= max_expr_depth)
+        error_line(1, nullptr,
+                   "expression of instruction %u is nested more than %u "
+                   "levels deep (file \"%s\")",
+                   c->top->number(), max_expr_depth,
+                   c->file != nullptr ? c->file : "(no file)");
     for (unsigned n = 0; n < i->num_srcs(); n++) {
         operand s = i->src_op(n);
         if (!s.is_instr() || s.is_expr()) continue;
@@ -472,13 +491,14 @@ static void pull_sources(instruction *i)
         if (l != nullptr) delete l->remove(ti->list_e());
         ti->remove_instr(ri);
         delete ti;
-        pull_sources(ri);
+        pull_sources(ri, c, depth + 1);
         i->set_src_op(n, s);
     }
 }
 
-static void promote_node(tree_node_list_e *te, proc_symtab *pst)
+static void promote_node(tree_node_list_e *te, cvt_context *c)
 {
+    proc_symtab *pst = c->pst;
     vorl_assert(te->contents->is_instr());
     instruction *pi = ((tree_instr *)te->contents)->instr();
     operand dst = pi->dst_op();
@@ -495,15 +515,19 @@ static void promote_node(tree_node_list_e *te, proc_symtab *pst)
     pi->remove();
     pi->set_dst(operand(v));
     ui->set_src_op(n, operand(v));
-    pull_sources(pi);
+    c->top = pi;
+    pull_sources(pi, c, 0);
 }
 
 static void cvt_node(tree_node *t, void *x)
 {
-    proc_symtab *pst = (proc_symtab *)x;
+    cvt_context *c = (cvt_context *)x;
+    proc_symtab *pst = c->pst;
     if (!ends_expr(t)) return;
-    if (t->is_instr() && ((tree_instr *)t)->instr() != nullptr)
-        pull_sources(((tree_instr *)t)->instr());
+    if (t->is_instr() && ((tree_instr *)t)->instr() != nullptr) {
+        c->top = ((tree_instr *)t)->instr();
+        pull_sources(c->top, c, 0);
+    }
     tree_node_list_e *te = t->list_e()->prev();
     while (te != nullptr && !ends_expr(te->contents)) {
         tree_node *ti = te->contents;
@@ -516,20 +540,22 @@ static void cvt_node(tree_node *t, void *x)
                     "Warning: cvt_to_trees - node %u used across expressions "
                     "(promoted)\n",
                     dst.instr()->number());
-            promote_node(te, pst);
+            promote_node(te, c);
         }
         /* Pulling may have taken nodes before te out of the list. */
         te = te->prev();
     }
 }
 
-void tree_node_list::cvt_to_trees()
+void tree_node_list::cvt_to_trees(const char *file_name)
 {
-    proc_symtab *pst = nullptr;
+    cvt_context c = {nullptr, file_name, nullptr};
     proc_sym *ps = par != nullptr ? par->proc() : nullptr;
     tree_proc *tp = ps != nullptr ? ps->block() : nullptr;
-    if (tp != nullptr) pst = tp->proc_syms();
-    map(cvt_node, pst, TRUE, TRUE);
+    if (tp != nullptr) c.pst = tp->proc_syms();
+    if (c.file == nullptr && ps != nullptr && ps->file() != nullptr)
+        c.file = ps->file()->in_name();
+    map(cvt_node, &c, TRUE, TRUE);
 }
 
 /*

@@ -170,6 +170,8 @@ TEST(Printer, EveryLineFormat)
         {"negative constant", ldc_int(&r1, -7), "\tldc  (s.32)\tr1 = -7\n"},
         {"address", ldc_sym(&s_x, 0), "\tldc  (a.64)\tt2 = &x + 0\n"},
         {"address minus", ldc_sym(&s_buf, -8), "\tldc  (a.64)\tt2 = &buf - 8\n"},
+        {"address minus the most", ldc_sym(&s_buf, -2147483647 - 1),
+         "\tldc  (a.64)\tt2 = &buf - 2147483648\n"},
         {"float", ldc_float(2.5), "\tldc  (f.64)\tt3 = 2.500000\n"},
         {"call, no result, no args", call(nullptr, &t_void, &no_args), "\tcall (v.0)\t*r7 ()\n"},
         {"call with result", call(&t3, &t_s32, &two_args), "\tcall (s.32)\tt3 = *r7 (r1, t4)\n"},

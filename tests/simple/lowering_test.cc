@@ -155,6 +155,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoweringDeathTest, ::testing::ValuesIn(error_cas
                              return n;
                          });
 
+// Corrupt bodies that the library reads without complaint but the simple
+// form cannot hold: a source the opcode needs is missing, or a register
+// number from an earlier run is not one the numbering hands out.
+class LoweringFileDeathTest : public Lowering,
+                              public ::testing::WithParamInterface<error_case> {};
+
+TEST_P(LoweringFileDeathTest, RefusesWithItsMessage)
+{
+    GetParam().build(this);
+    EXPECT_EXIT(lower(), ::testing::ExitedWithCode(1), GetParam().message);
+}
+
+static var_sym *local(Lowering *t) { return t->locals()->new_var(type_signed, "x"); }
+
+const error_case file_error_cases[] = {
+    {"add without second source", [](Lowering *t) {
+         t->add(new in_rrr(io_add, type_signed, operand(), operand(local(t)), operand()));
+     }, "add instruction 0 has no second source operand"},
+    {"store without address", [](Lowering *t) {
+         t->add(new in_rrr(io_str, type_void, operand(), operand(), operand(local(t))));
+     }, "str instruction 0 has no first source operand"},
+    {"copy without source", [](Lowering *t) {
+         t->add(new in_rrr(io_cpy, type_signed, operand(local(t)), operand()));
+     }, "cpy instruction 0 has no source operand"},
+    {"branch without condition", [](Lowering *t) {
+         t->add(new in_bj(io_btrue, t->locals()->new_unique_label()));
+     }, "btrue instruction 0 has no condition operand"},
+    {"call without procedure", [](Lowering *t) {
+         t->add(new in_cal(type_signed, operand(), operand(), 0u));
+     }, "cal instruction 0 has no procedure address operand"},
+    {"call without argument", [](Lowering *t) {
+         t->add(new in_cal(type_signed, operand(), operand(local(t)), 1u));
+     }, "cal instruction 0 has no argument operand"},
+    {"multiway without selector", [](Lowering *t) {
+         t->add(new in_mbr(operand(), 0, 0u, t->locals()->new_unique_label()));
+     }, "mbr instruction 0 has no selector operand"},
+    {"register number not an integer", [](Lowering *t) {
+         local(t)->append_annote(k_simple_reg, new immed_list(immed("r1")));
+     }, "malformed \"simple_reg\" annotation"},
+    {"register number zero", [](Lowering *t) {
+         in_ldc *c = new in_ldc(type_signed, operand(local(t)), immed(1));
+         c->append_annote(k_simple_reg, new immed_list(immed(0)));
+         t->add(c);
+     }, "malformed \"simple_reg\" annotation"},
+    {"register number that cannot be followed", [](Lowering *t) {
+         local(t)->append_annote(k_simple_reg, new immed_list(immed(2147483647)));
+     }, "malformed \"simple_reg\" annotation"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoweringFileDeathTest, ::testing::ValuesIn(file_error_cases),
+                         [](const ::testing::TestParamInfo<error_case> &i) {
+                             std::string n = i.param.what;
+                             for (char &c : n)
+                                 if (!isalnum((unsigned char)c)) c = '_';
+                             return n;
+                         });
+
 TEST_F(Lowering, NoNewMachineRegisters)
 {
     add(new in_rrr(io_ret, type_void));

@@ -342,6 +342,40 @@ TEST_F(trees, ConvertingToTreesBuildsOneTreePerExpression)
     EXPECT_EQ(body->count(), 3);
 }
 
+// A flat chain ret(neg(neg(...(ldc)))) makes one tree of `levels` levels.
+static void append_chain(tree_node_list *body, int levels)
+{
+    instruction *last = new in_ldc(type_signed, operand(), immed(1));
+    body->append(new tree_instr(last));
+    for (int n = 2; n < levels; n++) {
+        last = new in_rrr(io_neg, type_signed, operand(), operand(last));
+        body->append(new tree_instr(last));
+    }
+    instruction *ret = new in_rrr(io_ret, type_void, operand(), operand(last));
+    ret->set_number(77);
+    body->append(new tree_instr(ret));
+}
+
+TEST_F(trees, ExpressionTreesAreBuiltUpToAThousandLevels)
+{
+    append_chain(body, 1000);
+    body->cvt_to_trees();
+    ASSERT_EQ(body->count(), 1);
+    int levels = 1;
+    for (instruction *in = instr_of(body->head()->contents);
+         in->num_srcs() > 0 && in->src_op(0).is_expr(); in = in->src_op(0).instr())
+        levels++;
+    EXPECT_EQ(levels, 1000);
+}
+
+TEST_F(trees, DeeperExpressionTreesAreRefused)
+{
+    append_chain(body, 1001);
+    EXPECT_EXIT(body->cvt_to_trees("deep.vorl"), ::testing::ExitedWithCode(1),
+                "expression of instruction 77 is nested more than 1000 levels deep "
+                "\\(file \"deep.vorl\"\\)");
+}
+
 TEST_F(trees, ValuesUsedAcrossExpressionsArePromotedToVariables)
 {
     // [ldc 1, str, add, str]: the add uses the ldc across the first store.
