@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "clang/AST/ASTContext.h"
+#include "llvm/ADT/DenseMap.h"
 #include "clang/AST/Decl.h"
 #include "clang/AST/Expr.h"
 #include "clang/AST/Stmt.h"
@@ -253,7 +254,8 @@ private:
     /* Symbols (decls.cc). */
     std::unordered_map<const clang::Decl *, sym_node *> syms;
     std::unordered_map<std::string, var_sym *> strings;
-    std::unordered_map<const clang::Expr *, bool> breaks_memo, effects_memo, fold_memo;
+    /* Memos of the three predicates on expressions. */
+    llvm::DenseMap<const clang::Expr *, bool> breaks_memo, effects_memo, fold_memo;
     std::unordered_map<const clang::CompoundLiteralExpr *, var_sym *> literals;
     void declare_file_scope(const clang::Decl *d);
     var_sym *local_var(const clang::VarDecl *vd);
