@@ -147,17 +147,6 @@ operand translator::to_temp(operand v, type_node *t)
     return operand(tmp);
 }
 
-operand translator::reuse(operand &v, type_node *t)
-{
-    if (v.is_symbol()) return v;
-    if (is_pending(v) && v.instr()->opcode() == io_ldc) {
-        in_ldc *l = (in_ldc *)v.instr();
-        return ldc(*this, l->result_type(), l->value());
-    }
-    v = to_temp(v, t);
-    return v;
-}
-
 operand translator::load(const lvalue &lv)
 {
     if (lv.kind == lvalue::VAR) return operand(lv.var);

@@ -360,6 +360,7 @@ void translator::local_decl(const clang::VarDecl *vd)
 
 void translator::init_object(const lvalue &lv, const clang::Expr *init)
 {
+    vorl_assert(lv.kind == lvalue::VAR);
     clang::QualType t = lv.type;
     const clang::Expr *e = init->IgnoreParens();
     bool aggregate = t->isArrayType() || t->isRecordType();
@@ -395,30 +396,20 @@ void translator::init_object(const lvalue &lv, const clang::Expr *init)
     /* The template holds every constant part, zeros included; only when
      * each part is stored at run time is there none. */
     if (zeros || runtime.size() < parts.size() || parts.empty()) {
-        /* The constant parts (and the zeros) from a template. */
-        std::string name = (lv.kind == lvalue::VAR ? std::string(lv.var->name()) : "__obj") +
-                           "__init";
+        std::string name = std::string(lv.var->name()) + "__init";
         var_sym *tmpl = cur.table->new_var(vt, unique_local_name(name).c_str());
         var_def *d = cur.table->define_var(tmpl, (int)ctx.getTypeAlign(t));
         attach_data(d, items, bits_of(t));
-        if (lv.kind == lvalue::VAR) {
-            assign_var(lv.var, operand(tmpl));
-        } else {
-            lvalue copy = lv;
-            copy.addr = reuse(copy.addr, pointer_to(vt));
-            emit(new in_rrr(io_str, type_void, operand(), copy.addr, operand(tmpl)));
-        }
+        assign_var(lv.var, operand(tmpl));
     }
-    if (runtime.empty()) return;
     /* The other parts, stored one by one at their offsets. */
-    operand addr = lv.kind == lvalue::VAR ? operand() : lv.addr;
     for (const init_part *p : runtime) {
         operand v = expr(p->init);
         lvalue part;
         part.kind = lvalue::MEM;
         part.type = p->type;
         type_node *pt = pointer_to(vtype(p->type, p->init->getBeginLoc()));
-        operand a = lv.kind == lvalue::VAR ? address(lv, false) : reuse(addr, pt);
+        operand a = address(lv, false);
         if (p->offset != 0) {
             a = emit_value(new in_rrr(io_add, pt, operand(), a,
                                       int_const(value_type(ctx.getPointerDiffType(),

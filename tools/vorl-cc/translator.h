@@ -175,10 +175,6 @@ public:
     /* v held in a temporary: a pending instruction gets the temporary as
      * its destination, anything else is copied into it. */
     operand to_temp(operand v, type_node *t);
-    /* A second, independent use of an address: variables and constant
-     * addresses are used or loaded again, other values go through a
-     * temporary (v is updated to name it). */
-    operand reuse(operand &v, type_node *t);
     operand load(const lvalue &lv);
     void store(const lvalue &lv, operand v);
     /* v written to variable x: a pending instruction writes x directly. */
@@ -198,7 +194,7 @@ public:
     void stmt(const clang::Stmt *s);
     void local_decl(const clang::VarDecl *vd);
     void switch_stmt(const clang::SwitchStmt *s);
-    /* Runtime initialisation of the object at lv from an initialiser. */
+    /* Runtime initialisation of the variable lv from an initialiser. */
     void init_object(const lvalue &lv, const clang::Expr *init);
 
     /* ---- expressions (exprs.cc) ---- */
