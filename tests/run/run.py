@@ -12,7 +12,8 @@ Usage: run.py [options] [FILE.c | FOLDER]...
   "torture" path are gcc torture tests (see TORTURE RULES); files that
   include "csmith.h", and those --csmith generates, are csmith programs.
   One line per program, then the closing line "N passed, M failed, K
-  refused". Exit status 0 when nothing failed.
+  refused" (", X known failures" when a list of them exists). Exit status 0
+  when nothing but known failures failed.
 
 Outcomes:
   PASS     same exit status and standard output
@@ -22,6 +23,10 @@ Outcomes:
            status 1 with a "FILE:LINE: unsupported: WHAT" line)
   SKIP     the skip rule of the corpus excludes the program (not counted in
            the closing line; their number is printed on the line before it)
+  KNOWN    a failure of a program on the list of known failures
+           (known_failures.txt: a fault found and reported, not yet fixed);
+           counted apart ("X known failures") and not failing the run. A
+           listed program that passes is reported so that it leaves the list.
 
 TORTURE RULES (gcc.c-torture/execute). A test passes natively by returning
 0 or calling exit(0) and fails by calling abort(). It is built natively
@@ -315,6 +320,21 @@ def collect(paths, n):
     return progs
 
 
+def read_known(path):
+    """{program name: reason} from the known-failures list: one program a
+    line (its file name, csmith-<seed>.c for csmith seeds), a blank and the
+    reason; '#' starts a comment."""
+    known = {}
+    if path and os.path.exists(path):
+        with open(path) as f:
+            for line in f:
+                line = line.split("#", 1)[0].strip()
+                if line:
+                    name, _, why = line.partition(" ")
+                    known[name] = why.strip()
+    return known
+
+
 def seed_range(text):
     a, _, b = text.partition("-")
     return range(int(a), int(b or a) + 1)
@@ -338,6 +358,8 @@ def main():
                     help="leave vorl-simple out (to tell its faults from the others)")
     ap.add_argument("--work", help="keep the intermediate files in this folder")
     ap.add_argument("-q", "--quiet", action="store_true", help="print only failures and the totals")
+    ap.add_argument("--known", default=os.path.join(HERE, "known_failures.txt"),
+                    help="list of known failures (default: known_failures.txt beside run.py)")
     args = ap.parse_intermixed_args()
 
     tools = Tools(args.build)
@@ -352,13 +374,15 @@ def main():
         for s in seed_range(args.csmith):
             f = os.path.join(cdir, "csmith-%d.c" % s)
             if not os.path.exists(f):
+                # csmith leaves platform.info in its working folder.
                 subprocess.run(["csmith", "--seed", str(s)] + CSMITH_OPTIONS + ["-o", f],
-                               check=True, stdout=subprocess.DEVNULL)
+                               check=True, stdout=subprocess.DEVNULL, cwd=cdir)
             progs.append((f, "csmith"))
     if not progs:
         ap.error("no programs given")
 
-    counts = {"PASS": 0, "FAIL": 0, "REFUSED": 0, "SKIP": 0}
+    known = read_known(args.known)
+    counts = {"PASS": 0, "FAIL": 0, "REFUSED": 0, "SKIP": 0, "KNOWN": 0}
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         futures = [pool.submit(check, p, k, tools, args, work) for p, k in progs]
         for (p, _), fut in zip(progs, futures):
@@ -366,14 +390,23 @@ def main():
                 outcome, detail = fut.result()
             except Exception as e:  # a fault of the harness itself
                 outcome, detail = "FAIL", "harness: %r" % e
+            name = os.path.basename(p)
+            if name in known:
+                if outcome == "FAIL":
+                    outcome, detail = "KNOWN", "known failure (%s): %s" % (known[name], detail)
+                elif outcome == "PASS":
+                    detail = "fixed, remove from the known failures"
             counts[outcome] += 1
-            if not args.quiet or outcome == "FAIL":
+            if not args.quiet or outcome == "FAIL" or (name in known and outcome == "PASS"):
                 rel = os.path.relpath(p, work) if p.startswith(work) else p
                 print("%-7s %s%s" % (outcome, rel, ": " + detail if detail else ""), flush=True)
     if not args.work:
         shutil.rmtree(work, ignore_errors=True)
     print("%d skipped" % counts["SKIP"])
-    print("%d passed, %d failed, %d refused" % (counts["PASS"], counts["FAIL"], counts["REFUSED"]))
+    line = "%d passed, %d failed, %d refused" % (counts["PASS"], counts["FAIL"], counts["REFUSED"])
+    if known:
+        line += ", %d known failures" % counts["KNOWN"]
+    print(line)
     return 1 if counts["FAIL"] else 0
 
 
