@@ -1011,7 +1011,7 @@ TEST_F(InstructionTest, PrintedLineStartsAndAnnotations)
 
 TEST_F(InstructionTest, ExpressionLabels)
 {
-    // The worked example of the record layout: add #5 whose second source is a
+    // The printed example of expression labels: add #5 whose second source is a
     // sub-expression #6, with types shown.
     in_ldc *c = new in_ldc(int_t, operand(), immed(7));
     in_rrr *add = new in_rrr(io_add, int_t, operand(v), operand(w),
