@@ -8,4 +8,5 @@ BUILD=${1:-${VORL_BUILD_DIR:-build}}
 [ $# -gt 0 ] && shift
 sh scripts/corpora.sh "$BUILD"
 exec python3 tests/run/run.py --build "$BUILD" "$@" \
-  "$BUILD/corpora/torture/execute" --csmith 1-500 examples tests/run/programs
+  "$BUILD/corpora/torture/execute" --csmith 1-500 --csmith-wide 1-500 \
+  examples tests/run/programs

@@ -48,7 +48,8 @@ library function for them (and refuses the others as unsupported).
 CSMITH RULES. Programs come from fixed seeds with the options of
 CSMITH_OPTIONS: no bit-fields, unions, volatiles, packed structures, argc,
 long long or 64-bit arithmetic, and, with the volatiles, no volatile
-pointers. They are built with -I/usr/include/csmith. A seed whose native
+pointers; --csmith-wide drops only bit-fields (which vorl-cc refuses) and
+argc (CSMITH_WIDE_OPTIONS). They are built with -I/usr/include/csmith. A seed whose native
 program does not finish within the timeout is skipped (it loops long).
 
 Torture and csmith programs whose native build behaves differently in two
@@ -123,6 +124,9 @@ CSMITH_OPTIONS = [
     "--no-bitfields", "--no-unions", "--no-volatiles", "--no-volatile-pointers",
     "--no-packed-struct", "--no-argc", "--no-longlong", "--no-math64",
 ]
+# --csmith-wide: everything vorl-cc takes (it refuses bit-fields; argc only
+# changes what main prints when given an argument).
+CSMITH_WIDE_OPTIONS = ["--no-bitfields", "--no-argc"]
 
 
 NESTED_DEF = re.compile(r"\b(?!(?:if|while|for|switch|return|sizeof|else|do)\b)[A-Za-z_]\w*[\s*]+"
@@ -348,6 +352,8 @@ def main():
     ap.add_argument("--build", default=os.environ.get("VORL_BUILD_DIR", os.path.join(REPO, "build")),
                     help="build folder with the tools (default: $VORL_BUILD_DIR or build)")
     ap.add_argument("--csmith", metavar="A-B", help="also run csmith programs of seeds A to B")
+    ap.add_argument("--csmith-wide", metavar="A-B",
+                    help="also run csmith programs of seeds A to B made with CSMITH_WIDE_OPTIONS")
     ap.add_argument("--sample", type=int, default=0, metavar="N",
                     help="take N files spread evenly over each folder given")
     ap.add_argument("--timeout", type=float, default=10, help="seconds per native run (default 10)")
@@ -366,16 +372,19 @@ def main():
     work = args.work or tempfile.mkdtemp(prefix="vorl-run-")
     os.makedirs(work, exist_ok=True)
     progs = collect(args.paths, args.sample)
-    if args.csmith:
+    for seeds, opts, stem in ((args.csmith, CSMITH_OPTIONS, "csmith"),
+                              (args.csmith_wide, CSMITH_WIDE_OPTIONS, "csmith-wide")):
+        if not seeds:
+            continue
         if shutil.which("csmith") is None:
             sys.exit("run.py: csmith is not installed (scripts/corpora.sh installs it)")
         cdir = os.path.join(work, "csmith")
         os.makedirs(cdir, exist_ok=True)
-        for s in seed_range(args.csmith):
-            f = os.path.join(cdir, "csmith-%d.c" % s)
+        for s in seed_range(seeds):
+            f = os.path.join(cdir, "%s-%d.c" % (stem, s))
             if not os.path.exists(f):
                 # csmith leaves platform.info in its working folder.
-                subprocess.run(["csmith", "--seed", str(s)] + CSMITH_OPTIONS + ["-o", f],
+                subprocess.run(["csmith", "--seed", str(s)] + opts + ["-o", f],
                                check=True, stdout=subprocess.DEVNULL, cwd=cdir)
             progs.append((f, "csmith"))
     if not progs:
