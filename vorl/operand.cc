@@ -103,7 +103,8 @@ operand::operand(in_stream *is, base_symtab *syms, tree_node *t)
         sym_node *s = sym_node::read(is, syms);
         vorl_assert_message(
             s->is_var(),
-            ("operand::operand - symbol (`%s') is not a variable", s->name()));
+            ("operand::operand - symbol (`%s') is not a variable",
+             s->name() != nullptr ? s->name() : ""));
         u.sym = static_cast<var_sym *>(s);
         return;
     }

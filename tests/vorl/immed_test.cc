@@ -425,6 +425,42 @@ TEST_F(ImmedRecordTest, InstructionRecordsReadBackAsTheSameExpression)
     immed_list owner(back[0], back[1]);
 }
 
+/* An instruction immediate whose expressions, through the instruction
+ * immediates in the annotations of their deepest nodes, nest `levels`
+ * times `height` levels (the innermost one `extra` more). */
+static instruction *nested_expressions(type_node *t, char *note, int levels, int height,
+                                       int extra)
+{
+    instruction *inner = nullptr;
+    for (int l = 0; l < levels; l++) {
+        instruction *top = new in_ldc(t, operand(), immed(l));
+        if (inner != nullptr) top->append_annote(note, new immed_list(immed(inner)));
+        int h = height + (l == 0 ? extra : 0);
+        for (int k = 1; k < h; k++) top = new in_rrr(io_neg, t, operand(), operand(top));
+        inner = top;
+    }
+    return inner;
+}
+
+TEST_F(ImmedRecordTest, InstructionImmediatesNestAtMostAThousandLevelsInAll)
+{
+    char *note = lexicon->enter("nesting_note")->sp;
+    if (lookup_annote(note) == nullptr) register_annote(new annote_def(note, TRUE));
+    immed whole(nested_expressions(int_t, note, 10, 100, 0));
+    immed_list owner(whole);
+    std::vector<immed> back = round_trip({whole});
+    ASSERT_EQ(back.size(), 1u);
+    immed_list back_owner(back[0]);
+
+    /* Each expression is well within its own limit; together they nest
+     * 1001 levels, which printing and destroying would recurse through. */
+    immed deeper(nested_expressions(int_t, note, 10, 100, 1));
+    immed_list deeper_owner(deeper);
+    EXPECT_EXIT(round_trip({deeper}), ::testing::ExitedWithCode(1),
+                lit("instruction immediate with expressions nested more than 1000 levels "
+                    "deep in file \"" + path + "\""));
+}
+
 TEST_F(ImmedRecordTest, PoppedInstructionOutlivesItsList)
 {
     in_ldc *c = new in_ldc(int_t, operand(), immed(5));

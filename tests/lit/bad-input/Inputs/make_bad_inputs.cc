@@ -10,6 +10,9 @@
 //   mark-source.vorl      a return whose value is a mark instruction
 //   deep-expression.vorl  one expression of 1001 levels, in flat form
 //   bad-simple-reg.vorl   a variable whose "simple_reg" number is a string
+//   nested-immediates.vorl  ten instruction immediates, each in an
+//                         annotation of the deepest node of the next one's
+//                         expression, 1001 levels in all
 // Not built by the project; to refresh the files after a format change:
 //   g++ -std=c++17 -I. -Itests tests/lit/bad-input/Inputs/make_bad_inputs.cc
 //       build/vorl/libvorl.a -lgtest -pthread -o /tmp/make_bad_inputs   (one line)
@@ -90,6 +93,21 @@ int main(int argc, char **argv)
         x->append_annote(simple_reg, new immed_list(immed("r1")));
         append(b, new in_ldc(type_signed, operand(x), immed(1)));
         append(b, new in_rrr(io_ret, type_void, operand(), operand(x)));
+    });
+
+    char *note = note_name();
+    write_main(dir + "nested-immediates.vorl", [&](tree_node_list *b, proc_symtab *) {
+        instruction *inner = nullptr;
+        for (int level = 0; level < 10; level++) {
+            instruction *top = ldc(level);
+            if (inner != nullptr) top->append_annote(note, new immed_list(immed(inner)));
+            for (int k = 1; k < (level == 0 ? 101 : 100); k++)
+                top = new in_rrr(io_neg, type_signed, operand(), operand(top));
+            inner = top;
+        }
+        instruction *ret = new in_rrr(io_ret, type_void, operand(), operand(ldc(0)));
+        ret->append_annote(note, new immed_list(immed(inner)));
+        append(b, ret);
     });
     return 0;
 }
