@@ -4,12 +4,13 @@
 
 #include "simple/simplify.h"
 
-/* Numbers up to this many times the highest dense number so far stay in
- * the dense array; a stray huge number from a file goes to the hash table
- * instead of growing the array. */
-static const int dense_slack = 4096;
+/* Numbers below twice the count of registers entered plus this slack go
+ * to the dense array. A stray huge number from a file, or a run of numbers
+ * each far above the one before, goes to the hash table instead: the array
+ * stays in proportion to the registers it holds. */
+static const size_t dense_slack = 4096;
 
-reg_map::reg_map(int sz) : size(sz), dense(sz > 0 ? sz : 0, nullptr), nxt(1) {}
+reg_map::reg_map(int sz) : size(sz), dense(sz > 0 ? sz : 0, nullptr), entered(0), nxt(1) {}
 
 reg_map::~reg_map()
 {
@@ -20,7 +21,7 @@ simple_reg **reg_map::slot(int r, boolean grow)
 {
     if (r >= 0 && (size_t)r < dense.size())
         return &dense[r];
-    if (r >= 0 && grow && r < (int)dense.size() * 2 + dense_slack) {
+    if (r >= 0 && grow && (size_t)r < entered * 2 + dense_slack) {
         dense.resize((size_t)r * 2 + 16, nullptr);
         return &dense[r];
     }
@@ -36,6 +37,7 @@ void reg_map::set_reg(int r, simple_reg *reg)
         *s = reg;
     else
         sparse[r] = reg;
+    entered++;
     if (r >= nxt)
         nxt = r + 1;
 }
@@ -73,6 +75,7 @@ void reg_map::empty()
     for (auto &entry : sparse)
         delete_reg(entry.second);
     sparse.clear();
+    entered = 0;
     nxt = 1;
 }
 

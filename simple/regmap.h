@@ -26,6 +26,7 @@ class reg_map {
                                               starts with as many slots */
     std::vector<simple_reg *> dense;       /* owned records, by number */
     std::unordered_map<int, simple_reg *> sparse;  /* owned: numbers beyond dense */
+    size_t entered;                        /* registers entered since empty() */
     int nxt;                               /* next number next_num hands out */
 
     simple_reg **slot(int r, boolean grow);

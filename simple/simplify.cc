@@ -30,17 +30,20 @@ static std::string in_file()
     return name != nullptr ? std::string(" (file \"") + name + "\")" : std::string();
 }
 
-/* The register number carried by obj's first k_simple_reg annotation.
- * Numbers come from the files of earlier runs, which handed out 1, 2, ...:
- * anything else there is a corrupt file, and would overflow the map's
- * next number. */
+/* Register numbers from files lie below this: earlier runs handed out 1,
+ * 2, ... one per register of a procedure, and the numbers handed out after
+ * the highest one read must not overflow. */
+static const int max_file_reg_number = 1 << 30;
+
+/* The register number carried by obj's first k_simple_reg annotation. A
+ * number that no earlier run can have handed out marks a corrupt file. */
 static boolean reg_number(vorl_object *obj, int *num)
 {
     immed_list *il = (immed_list *)obj->peek_annote(k_simple_reg);
     if (il == nullptr || il->is_empty())
         return FALSE;
     const immed &v = il->head()->contents;
-    if (!v.is_integer() || v.integer() < 1 || v.integer() == INT_MAX)
+    if (!v.is_integer() || v.integer() < 1 || v.integer() >= max_file_reg_number)
         error_line(1, obj, "malformed \"%s\" annotation%s", k_simple_reg,
                    in_file().c_str());
     *num = v.integer();

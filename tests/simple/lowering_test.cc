@@ -199,8 +199,8 @@ const error_case file_error_cases[] = {
          c->append_annote(k_simple_reg, new immed_list(immed(0)));
          t->add(c);
      }, "malformed \"simple_reg\" annotation"},
-    {"register number that cannot be followed", [](Lowering *t) {
-         local(t)->append_annote(k_simple_reg, new immed_list(immed(2147483647)));
+    {"register number no run hands out", [](Lowering *t) {
+         local(t)->append_annote(k_simple_reg, new immed_list(immed(1 << 30)));
      }, "malformed \"simple_reg\" annotation"},
 };
 

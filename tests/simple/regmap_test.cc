@@ -1,6 +1,10 @@
 // Register numbering: the rules the lowering relies on.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <vector>
+
 #include "simple/regmap.h"
 
 namespace {
@@ -39,6 +43,25 @@ TEST(RegMap, FindsEveryNumberAndForgetsOnEmpty)
     for (int n : nums)
         EXPECT_EQ(m.get_reg(n), nullptr) << n;
     EXPECT_EQ(m.next_num(), 1);
+}
+
+TEST(RegMap, ScatteredNumbersDoNotGrowTheMap)
+{
+    // Each number four times the last: growing the dense array to twice
+    // each number in turn would fill 1 GB by the end.
+    struct rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
+    reg_map m(100);
+    std::vector<int> nums;
+    for (int n = 4000; n < (1 << 26); n *= 4)
+        nums.push_back(n);
+    for (int n : nums)
+        m.set_reg(n, reg(n));
+    for (int n : nums)
+        EXPECT_EQ(m.get_reg(n)->num, n);
+    EXPECT_EQ(m.next_num(), nums.back() + 1);
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 100 * 1024);  // in KB
 }
 
 TEST(RegMap, ManyTemporaries)
