@@ -6,6 +6,9 @@
 // local variable, so every pair makes one temporary: a million instructions
 // give half a million temporaries in one register map.
 //
+// A second benchmark lowers a procedure whose one variable has a chain of
+// N sub-variables.
+//
 // Run: build/bench/bench_lowering_bench (items_per_second should not fall
 // as N grows).
 #include <benchmark/benchmark.h>
@@ -95,7 +98,43 @@ void BM_LowerAndRaise(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+/* A procedure whose local x has a chain of n sub-variables, each the only
+ * child of the one before (files may hold such chains as deep as they are
+ * long); the body writes the deepest. */
+proc_sym *make_deep_var_proc(int n)
+{
+    proc_sym *p = make_proc(0);
+    proc_symtab *pst = p->block()->proc_syms();
+    var_sym *v = pst->lookup_var("x", FALSE);
+    for (int k = 0; k < n; k++)
+        v = v->build_child(0, type_signed, "c");
+    p->block()->body()->append(new tree_instr(new in_ldc(type_signed, operand(v), immed(1))));
+    return p;
+}
+
+/* Every variable of the chain asks for its root's spill and register
+ * properties: the time per variable must stay flat as the chain deepens. */
+void BM_LowerDeepVariableTree(benchmark::State &state)
+{
+    start();
+    int n = (int)state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        proc_sym *p = make_deep_var_proc(n);
+        state.ResumeTiming();
+        annote *line = nullptr;
+        simple_instr *list = simplify_proc(p, regs, ops, &line);
+        translate_proc(list, p, ops, line);
+        regs->empty();
+        state.PauseTiming();
+        drop_proc(p);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 } // namespace
 
+BENCHMARK(BM_LowerDeepVariableTree)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LowerAndRaise)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -40,7 +40,7 @@ static void detach(operand r)
 
 static boolean is_spilled_var(operand r)
 {
-    return r.is_symbol() && r.symbol()->is_spilled();
+    return r.is_symbol() && var_root(r.symbol())->is_spilled();
 }
 
 in_ldc *add_src_ldc(instruction *i, operand r)
@@ -76,7 +76,7 @@ void add_cpy(instruction *i, tree_node *tn)
     if (i->opcode() == io_cpy)
         return;
     operand d = i->dst_op();
-    if (!d.is_symbol() || d.symbol()->is_spilled())
+    if (!d.is_symbol() || var_root(d.symbol())->is_spilled())
         return;
     in_rrr *q = new in_rrr(io_cpy, i->result_type(), d, operand(i));
     insert_after(tn, q);

@@ -6,6 +6,7 @@
  */
 #include "simple/optimize.h"
 
+#include "simple/simple_internal.h"
 #include "vorl/vorl.h"
 
 /* Takes a node out of its list and deletes it with its instruction. */
@@ -49,7 +50,7 @@ operand optimize_src(instruction *i, operand r)
         return r;
     in_rrr *k = (in_rrr *)r.instr();
     operand ksrc = k->src1_op();
-    if (!ksrc.is_symbol() || !ksrc.symbol()->is_spilled() || !within_expr(i, k))
+    if (!ksrc.is_symbol() || !var_root(ksrc.symbol())->is_spilled() || !within_expr(i, k))
         return r;
     k->set_src1(operand());
     push_annotes(k, i);

@@ -12,4 +12,15 @@ extern char *k_simple_machine_reg;
 extern char *k_simple_sym;
 extern char *k_simple_type;
 
+class var_sym;
+
+/* The root of v's variable tree, whose spill and register properties every
+ * variable of the tree shares. Found in amortised constant time: trees
+ * read from a file may be as deep as the file is long, and asking each
+ * variable's own accessors walks the whole chain every time. The roots
+ * are remembered until forget_var_roots, which every conversion calls
+ * first, since variables come and go between procedures. */
+var_sym *var_root(var_sym *v);
+void forget_var_roots();
+
 #endif /* SIMPLE_SIMPLE_INTERNAL_H */

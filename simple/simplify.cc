@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "simple/convert.h"
 #include "simple/ops.h"
@@ -34,6 +36,31 @@ static std::string in_file()
  * 2, ... one per register of a procedure, and the numbers handed out after
  * the highest one read must not overflow. */
 static const int max_file_reg_number = 1 << 30;
+
+static std::unordered_map<var_sym *, var_sym *> var_roots;
+
+var_sym *var_root(var_sym *v)
+{
+    std::vector<var_sym *> walked;
+    var_sym *root = v;
+    while (root->parent_var() != nullptr) {
+        auto known = var_roots.find(root);
+        if (known != var_roots.end()) {
+            root = known->second;
+            break;
+        }
+        walked.push_back(root);
+        root = root->parent_var();
+    }
+    for (var_sym *w : walked)
+        var_roots[w] = root;
+    return root;
+}
+
+void forget_var_roots()
+{
+    var_roots.clear();
+}
 
 /* The register number carried by obj's first k_simple_reg annotation. A
  * number that no earlier run can have handed out marks a corrupt file. */
@@ -182,7 +209,7 @@ static void simplify_var(var_sym *v, simple_sym *ss, reg_map *regs)
 {
     ss->kind = VAR_SYM;
     ss->type = simplify_type(v->type());
-    if (v->is_spilled())
+    if (var_root(v)->is_spilled())
         return;
     vorl_assert_message(regs != nullptr, ("simplify_symbols - missing register map"));
     int num;
@@ -201,7 +228,7 @@ void simplify_symbols(sym_node_list *snl, reg_map *regs)
         sym_node *sn = it.step();
         if (sn->peek_annote(k_simple_sym) != nullptr)
             continue;
-        if (sn->is_var() && ((var_sym *)sn)->is_reg()) {
+        if (sn->is_var() && var_root((var_sym *)sn)->is_reg()) {
             simplify_machine_reg_var((var_sym *)sn);
             continue;
         }
@@ -217,6 +244,7 @@ void simplify_symbols(sym_node_list *snl, reg_map *regs)
 
 void simplify_globals(global_symtab *gsyms, file_symtab *fsyms)
 {
+    forget_var_roots();
     simplify_types(gsyms->types());
     simplify_symbols(gsyms->symbols(), nullptr);
     simplify_types(fsyms->types());
@@ -244,7 +272,7 @@ static simple_reg *simplify_operand(operand r)
     vorl_object *obj;
     if (r.is_symbol()) {
         var_sym *v = r.symbol();
-        if (v->is_reg()) {
+        if (var_root(v)->is_reg()) {
             simple_reg *m = (simple_reg *)v->peek_annote(k_simple_machine_reg);
             vorl_assert_message(m != nullptr,
                                 ("simplify_operand - cannot find machine register annotation"));
@@ -437,6 +465,7 @@ static void simplify_instr(tree_node *tn, void *)
 
 simple_instr *simplify_proc(proc_sym *p, reg_map *r, op_map *o, annote **lp)
 {
+    forget_var_roots();
     current_proc = p;
     cur_regs = r;
     cur_ops = o;

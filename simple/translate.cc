@@ -196,6 +196,7 @@ static void translate_instr(simple_instr *s)
 
 void translate_proc(simple_instr *s, proc_sym *p, op_map *o, annote *line_annote)
 {
+    forget_var_roots();
     current_proc = p;
     cur_ops = o;
     tnl = p->block()->body();
