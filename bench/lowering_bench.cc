@@ -35,11 +35,7 @@ void start()
     static char *argv[] = {name, nullptr};
     int argc = 1;
     init_vorl(argc, argv);
-    k_simple_reg = lexicon->enter("simple_reg")->sp;
-    register_annote(new annote_def(k_simple_reg, TRUE));
-    k_simple_machine_reg = lexicon->enter("simple_machine_reg")->sp;
-    k_simple_sym = lexicon->enter("simple_sym")->sp;
-    k_simple_type = lexicon->enter("simple_type")->sp;
+    init_simple_annotes();
     entry = fileset->add_file(nullptr, "/tmp/vorl_bench_lowering.vorl");
     ops = new op_map;
     regs = new reg_map(100);

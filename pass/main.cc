@@ -60,17 +60,6 @@ void cleanup_machine_regs()
     }
 }
 
-/* Interns the four annotation names of the simple form; only "simple_reg"
- * is registered for output, the others hold in-memory pointers. */
-static void register_simple_annotes()
-{
-    k_simple_reg = lexicon->enter("simple_reg")->sp;
-    register_annote(new annote_def(k_simple_reg, TRUE));
-    k_simple_machine_reg = lexicon->enter("simple_machine_reg")->sp;
-    k_simple_sym = lexicon->enter("simple_sym")->sp;
-    k_simple_type = lexicon->enter("simple_type")->sp;
-}
-
 /* One procedure from file to file. A procedure with no body in any input
  * (declared, never defined) has nothing to lower, print or write. */
 static void process_proc(file_set_entry *entry, proc_sym *ps, boolean write)
@@ -94,7 +83,7 @@ void compile(char *infile, char *outfile)
     ops = new op_map;
     regs = new reg_map(100);
     init_machine_regs();
-    register_simple_annotes();
+    init_simple_annotes();
 
     fileset->add_file(infile, outfile);
     fileset->reset_iter();

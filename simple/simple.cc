@@ -10,6 +10,9 @@
 
 #include <cstdlib>
 
+#include "vorl/aman.h"
+#include "vorl/stringtable.h"
+
 char *k_simple_reg = nullptr;
 char *k_simple_machine_reg = nullptr;
 char *k_simple_sym = nullptr;
@@ -22,6 +25,15 @@ simple_type *simple_type_unsigned = nullptr;
 simple_type *simple_type_float = nullptr;
 simple_type *simple_type_double = nullptr;
 simple_type *simple_type_address = nullptr;
+
+void init_simple_annotes()
+{
+    k_simple_reg = lexicon->enter("simple_reg")->sp;
+    register_annote(new annote_def(k_simple_reg, TRUE));
+    k_simple_machine_reg = lexicon->enter("simple_machine_reg")->sp;
+    k_simple_sym = lexicon->enter("simple_sym")->sp;
+    k_simple_type = lexicon->enter("simple_type")->sp;
+}
 
 extern "C" void _simple_error(const char *msg, const char *file, int line)
 {

@@ -12,6 +12,9 @@ extern char *k_simple_machine_reg;
 extern char *k_simple_sym;
 extern char *k_simple_type;
 
+/* Interns the four names; only "simple_reg" is registered, for output. */
+void init_simple_annotes();
+
 class var_sym;
 
 /* The root of v's variable tree, whose spill and register properties every

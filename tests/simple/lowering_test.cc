@@ -36,13 +36,8 @@ public:
     void SetUp() override
     {
         w = new program_writer(test_path(".vorl"));
-        if (k_simple_reg == nullptr) {
-            k_simple_reg = lexicon->enter("simple_reg")->sp;
-            register_annote(new annote_def(k_simple_reg, TRUE));
-            k_simple_machine_reg = lexicon->enter("simple_machine_reg")->sp;
-            k_simple_sym = lexicon->enter("simple_sym")->sp;
-            k_simple_type = lexicon->enter("simple_type")->sp;
-        }
+        if (k_simple_reg == nullptr)
+            init_simple_annotes();
         p = w->proc("p", true);
     }
     tree_node_list *body() { return program_writer::body(p); }
