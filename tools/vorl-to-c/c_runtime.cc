@@ -79,10 +79,15 @@ std::string c_writer::assemble()
     out += "typedef char vorl_rt_pointer_size_check[sizeof(void *) == " +
            std::to_string(target.size[C_ptr] / 8) + " ? 1 : -1];\n";
     if (counting) {
-        out += "static unsigned long long vorl_rt_count;\n"
+        /* A program may be linked from several translated units: the weak
+         * definitions of every unit merge into one counter and one flag, and
+         * only the first unit's destructor to run prints the total. */
+        out += "unsigned long long vorl_rt_count __attribute__((weak));\n"
+               "int vorl_rt_reported __attribute__((weak));\n"
                "extern int vorl_rt_dprintf(int, const char *, ...) __asm__(\"dprintf\");\n"
                "static void vorl_rt_report(void) __attribute__((destructor));\n"
                "static void vorl_rt_report(void)\n{\n"
+               "    if (vorl_rt_reported++) return;\n"
                "    vorl_rt_dprintf(2, \"dynamic instruction count: %llu\\n\", vorl_rt_count);\n}\n";
     }
     for (const std::string &h : helper_order) out += helper_text[h];
