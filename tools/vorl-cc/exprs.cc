@@ -1054,8 +1054,23 @@ operand translator::expr(const clang::Expr *e, bool want)
         }
         return load(lv);
     }
-    case clang::Stmt::StmtExprClass:
-        refuse(e, "statement expression");
+    case clang::Stmt::StmtExprClass: {
+        /* ({ s1; ...; e; }) runs its statements in order; the last one,
+         * when it is an expression, gives the value (glibc's assert is one
+         * of these). Like a conditional it breaks the values pending
+         * around it, which callers have held in temporaries. */
+        const clang::CompoundStmt *cs = llvm::cast<clang::StmtExpr>(e)->getSubStmt();
+        const clang::Stmt *last = cs->body_empty() ? nullptr : cs->body_back();
+        for (const clang::Stmt *s : cs->body())
+            if (s != last) stmt(s);
+        const auto *value = llvm::dyn_cast_or_null<clang::Expr>(last);
+        if (value == nullptr || t->isVoidType()) {
+            stmt(last);
+            return operand();
+        }
+        mark_line(value);
+        return expr(value, want);
+    }
     case clang::Stmt::AddrLabelExprClass:
         refuse(e, "address of a label");
     case clang::Stmt::VAArgExprClass:

@@ -9,7 +9,6 @@
 // RUN: test ! -e %t/out.vorl
 // RUN: sh -c 'vorl-cc -DGOTO %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=GOTO %s
 // RUN: test ! -e %t/out.vorl
-// RUN: sh -c 'vorl-cc -DSTMTEXPR %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=STMTEXPR %s
 // RUN: test ! -e %t/out.vorl
 // RUN: sh -c 'vorl-cc -DCOMPLEX %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=COMPLEX %s
 // RUN: test ! -e %t/out.vorl
@@ -63,11 +62,6 @@ two:
 // GOTO-NEXT: status 1
 #endif
 
-#ifdef STMTEXPR
-int twice(int x) { return ({ int y = x; y + y; }); }
-// STMTEXPR: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: statement expression
-// STMTEXPR-NEXT: status 1
-#endif
 
 #ifdef COMPLEX
 double re(double x) { _Complex double z = x; return __real__ z; }
