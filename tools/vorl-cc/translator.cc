@@ -64,6 +64,33 @@ static bool in_main_file(const clang::SourceManager &sm, const clang::Decl *d)
     return sm.isInMainFile(sm.getExpansionLoc(d->getLocation()));
 }
 
+/* Whether the unit defines the function, as a C compiler would: every
+ * external definition, wherever it comes from (a C file may include another
+ * one, and the program links it from this unit); an internal one when it is
+ * used or written in the main file (headers are full of unused static
+ * inline functions); never a gnu_inline or C99 inline definition, which
+ * only stands beside an external definition in some other unit. */
+static bool defines_function(clang::ASTContext &ctx, const clang::FunctionDecl *fd)
+{
+    if (!fd->doesThisDeclarationHaveABody()) return false;
+    switch (ctx.GetGVALinkageForFunction(fd)) {
+    case clang::GVA_AvailableExternally:
+        return false;
+    case clang::GVA_Internal:
+        return in_main_file(ctx.getSourceManager(), fd) ||
+               fd->getCanonicalDecl()->isReferenced();
+    default:
+        return true;
+    }
+}
+
+/* The same for a variable's definition: external ones always. */
+static bool defines_var(const clang::SourceManager &sm, const clang::VarDecl *def)
+{
+    return def->hasExternalFormalLinkage() || in_main_file(sm, def) ||
+           def->getCanonicalDecl()->isReferenced();
+}
+
 void translator::translate_unit()
 {
     set_target();
@@ -83,15 +110,10 @@ void translator::translate_unit()
             const clang::VarDecl *def = vd->getActingDefinition();
             if (def == nullptr) def = vd->getDefinition();
             if (def == nullptr) continue;
-            if (!in_main_file(sm, def) && !vd->isReferenced()) continue;
+            if (!defines_var(sm, def)) continue;
             define_static_data(var_for(vd), def);
         } else if (const auto *fd = llvm::dyn_cast<clang::FunctionDecl>(d)) {
-            if (!fd->doesThisDeclarationHaveABody()) continue;
-            bool wanted = in_main_file(sm, fd) ||
-                          (fd->getCanonicalDecl()->isReferenced() &&
-                           fd->getFormalLinkage() == clang::InternalLinkage);
-            if (!wanted) continue;
-            define_function(fd);
+            if (defines_function(ctx, fd)) define_function(fd);
         }
     }
 }
@@ -99,12 +121,16 @@ void translator::translate_unit()
 void translator::declare_file_scope(const clang::Decl *d)
 {
     if (const auto *vd = llvm::dyn_cast<clang::VarDecl>(d)) {
-        if (in_main_file(sm, vd) || vd->getCanonicalDecl()->isReferenced()) var_for(vd);
+        if (in_main_file(sm, vd) || vd->getCanonicalDecl()->isReferenced() ||
+            (vd->isThisDeclarationADefinition() && defines_var(sm, vd)))
+            var_for(vd);
     } else if (const auto *fd = llvm::dyn_cast<clang::FunctionDecl>(d)) {
         /* Builtins clang declares by itself get no symbol: a call either
          * goes to the library function they stand for or is refused. */
         if (fd->isImplicit() && fd->getBuiltinID() != 0) return;
-        if (in_main_file(sm, fd) || fd->getCanonicalDecl()->isReferenced()) proc_for(fd);
+        if (in_main_file(sm, fd) || fd->getCanonicalDecl()->isReferenced() ||
+            defines_function(ctx, fd))
+            proc_for(fd);
     }
 }
 
