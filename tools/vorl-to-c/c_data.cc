@@ -25,6 +25,13 @@ void c_writer::declare_var(var_sym *v, boolean hoisted)
     else if (!v->has_var_def()) q = "extern ";
     if (v->type()->is_volatile()) q += "volatile ";
     std::string decl = q + ctype(v->type()) + " " + name_of(v);
+    if (q == "extern " && kind(v->type()) == CK_BLOB && bytes_of(v->type()) == 0) {
+        /* An array of unknown size (`extern int a[];`): another unit holds
+         * the object, so it is declared without a size, not as a block of
+         * no bytes that gcc would take for an empty object. */
+        decl = q + (v->type()->is_volatile() ? "volatile " : "") + "unsigned char " + name_of(v) +
+               "[] __attribute__((aligned(" + std::to_string(align_of(v->type())) + ")))";
+    }
     var_def *d = nullptr;
     if (v->has_var_def()) {
         d = t->lookup_var_def(v);
