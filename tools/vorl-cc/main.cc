@@ -73,6 +73,8 @@ void help()
            "  -U name        undefine a macro\n"
            "  -std=std       the C language standard (c99, gnu99, c11, ...)\n"
            "  -m32           compile for the 32-bit x86 target (ILP32)\n"
+           "  -fgnu89-inline inline functions as GNU C89 has them (an extern\n"
+           "                 inline definition is only an inline one)\n"
            "  --time         report the time of parsing and of translating\n"
            "  --help         show this text\n"
            "  --version      show the version\n"
@@ -96,7 +98,7 @@ struct options {
     std::string input;
     std::string output;
     bool timing = false;      /* --time: phase times on standard error */
-    std::vector<std::string> clang_args;  /* -I, -D, -U, -std=, -m32 */
+    std::vector<std::string> clang_args;  /* -I, -D, -U, -std=, -m32, -fgnu89-inline */
 };
 
 /* An option with an argument, attached (-Idir) or separate (-I dir). */
@@ -138,8 +140,8 @@ options parse_options(int argc, char **argv)
             o.clang_args.push_back("-U" + val);
         } else if (a.compare(0, 5, "-std=") == 0) {
             o.clang_args.push_back(a);
-        } else if (a == "-m32") {
-            o.clang_args.push_back("-m32");
+        } else if (a == "-m32" || a == "-fgnu89-inline") {
+            o.clang_args.push_back(a);
         } else if (a.size() > 1 && a[0] == '-') {
             fail_usage("unknown option '" + a + "'");
         } else {
