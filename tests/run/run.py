@@ -7,10 +7,12 @@ C with vorl-to-c, build that with gcc and run it. The two runs must end with
 the same exit status and print the same standard output. Every run has a
 timeout.
 
-Usage: run.py [options] [FILE.c | FOLDER]...
+Usage: run.py [options] [FILE.c | FOLDER]... [--linked FOLDER]...
   A folder stands for its *.c files (not its subfolders). Folders under a
   "torture" path are gcc torture tests (see TORTURE RULES); files that
   include "csmith.h", and those --csmith generates, are csmith programs.
+  --linked FOLDER adds the programs of several C files in it (see LINKED
+  PROGRAMS).
   One line per program, then the closing line "N passed, M failed, K
   refused" (", X known failures" when a list of them exists). Exit status 0
   when nothing but known failures failed.
@@ -34,16 +36,35 @@ with -w and the options of its dg-options / dg-additional-options lines
 (those without a target selector). One rule skips what vorl-cc does not
 take: a test is skipped when its text matches one of SKIP_PATTERNS (dg-
 directives other than dg-do, dg-options, dg-additional-options and the
-effective targets every 64-bit host has; GNU extensions such as statement
+effective targets every 64-bit host has, dg-prune-output, and dg-skip-if
+for other machines only; GNU extensions such as statement
 expressions, label values, case ranges, typeof, nested functions; inline
 asm; complex numbers; bit-fields; variadic function definitions; alloca;
 setjmp/longjmp; attributes other than those that only steer gcc's
 optimiser), when clang (vorl-cc's front end) rejects it (GNU extensions
 that clang does not implement), or when its native build fails or its
 native run does not exit with status 0 (the test is not valid on this
-host). Builtins that stand for a library function (__builtin_abort,
+host). Variable-length arrays, casts to unions and initialised flexible
+array members are found by clang's warnings for them (CLANG_RULE). The
+text the rule reads is the test's and that of the C files it includes.
+The plain grep rule keeps what this rule keeps less every test whose text
+names __builtin_ or __attribute__ at all; its count is printed apart
+("plain grep rule: ..."), and a refusal of a test it keeps is a failure.
+Builtins that stand for a library function (__builtin_abort,
 __builtin_memcpy, __builtin_strlen, ...) need no mapping: vorl-cc calls the
 library function for them (and refuses the others as unsupported).
+
+LINKED PROGRAMS. Each file of the program goes through vorl-cc,
+vorl-simple and vorl-to-c on its own, and gcc links the translated files
+(the native build compiles and links the C files in one gcc command). In a
+--linked folder, each subfolder with C files is one program (the project's
+own, tests/run/multi), and the files named NAME_0.c, NAME_1.c, ...
+(gcc.dg/lto) or NAME_main.c, NAME_x.c, NAME_y.c (gcc.dg/compat) make one
+gcc test program NAME. gcc test programs follow the torture rules over the
+text of all their files; also allowed are the lto directives that only say
+how gcc's link-time optimiser builds them (dg-lto-do run, dg-lto-options,
+dg-extra-ld-options), and lto programs that do not run (dg-lto-do link,
+assemble) are skipped.
 
 CSMITH RULES. Programs come from fixed seeds with the options of
 CSMITH_OPTIONS: no bit-fields, unions, volatiles, packed structures, argc,
@@ -75,15 +96,22 @@ HOST_TARGETS = r"(int32plus|int32|size32plus|stdint_types|ptr32plus|int128|" \
                r"sync_char_short|sync_int_long)"
 
 # The skip rule of the torture tests: one pattern per construct.
+# A dg-skip-if for other machines only (a list of target triplets none of
+# which is x86-64, i?86, Linux or every target) skips nothing here.
+OTHER_TARGETS_SKIP = (r"skip-if\s+\"[^\"]*\"\s+\{\s*(?:(?!x86_64|i\?86|\*-\*-\*|\S*linux)"
+                      r"[\w*?.]+-[\w*?.-]+\s*)+\}")
+DIRECTIVE = (r"dg-(?!(do\b|options\b|additional-options\b|prune-output\b|require-effective-target\s+"
+             + HOST_TARGETS + r"\s*\}|" + OTHER_TARGETS_SKIP + r"%s))[a-z-]+")
+# Programs of several files (gcc.dg/lto) also say how gcc's link-time
+# optimiser should build them; that changes nothing a native -O0 build does.
+LINKED_DIRECTIVES = r"|lto-do\s+run\b|lto-options\b|extra-ld-options\b"
 SKIP_PATTERNS = [
-    ("dg- directive",
-     r"dg-(?!(do\b|options\b|additional-options\b|require-effective-target\s+"
-     + HOST_TARGETS + r"\s*\}))[a-z-]+"),
+    ("dg- directive", DIRECTIVE % ""),
     ("attribute", None),
     ("inline asm", r"\basm\b|__asm"),
-    ("complex", r"_Complex|__complex__|\bcomplex\b|__real__|__imag__|\b_Imaginary\b"),
-    ("bit-field", r"\b(int|unsigned|signed|char|short|long|_Bool|\w+_t|[A-Z]\w*)\s+\w*\s*:\s*"
-                  r"[\w()+\-*/ ]+\s*[;,]"),
+    ("complex", r"_Complex|__complex\b|__complex__|\bcomplex\b|__real__|__imag__|\b_Imaginary\b"),
+    ("bit-field", r"\b(int|unsigned|signed|char|short|long|_Bool|\w+_t|[A-Z]\w*)\s+"
+                  r"(\w+\s*(\[[^]]*\]\s*)?,\s*)*\w*\s*:\s*[\w()+\-*/ ]+\s*[;,]"),
     ("variadic definition", r"\.\.\.\s*\)\s*(\n\s*)?\{|va_start|va_arg|<stdarg\.h>"),
     ("alloca", r"\balloca\b|__builtin_alloca"),
     ("setjmp", r"setjmp|longjmp"),
@@ -156,16 +184,50 @@ def nested_function(text):
     return None
 
 
-def torture_skip(text):
-    """The reason the skip rule gives for a torture test, or None."""
+LINKED_DIRECTIVE_RE = re.compile(DIRECTIVE % LINKED_DIRECTIVES)
+
+
+def torture_skip(text, linked=False):
+    """The reason the skip rule gives for a gcc test (the text of all its
+    files, with what they include), or None."""
     hit = nested_function(text)
     if hit:
         return "nested function (%s)" % " ".join(hit.split())[:30]
     for why, rx in SKIP_RE:
+        if linked and why == "dg- directive":
+            rx = LINKED_DIRECTIVE_RE
         hit = semantic_attribute(text) if rx is None else rx.search(text)
         if hit:
             return "%s (%s)" % (why, (hit if rx is None else hit.group(0)).strip()[:30])
     return None
+
+
+def source_text(path, seen=None):
+    """The file's text followed by that of the C files it includes with
+    #include "....c" from its own folder (torture tests include each other;
+    headers are left out: the compat tests' common header defines macros
+    for complex numbers whether a test uses them or not)."""
+    seen = set() if seen is None else seen
+    path = os.path.abspath(path)
+    if path in seen or not os.path.isfile(path):
+        return ""
+    seen.add(path)
+    with open(path, "rb") as f:
+        text = f.read().decode("latin-1")
+    for m in re.finditer(r'^\s*#\s*include\s*"([^"]+\.c)"', text, re.M):
+        text += "\n" + source_text(os.path.join(os.path.dirname(path), m.group(1)), seen)
+    return text
+
+
+# Constructs the skip rule leaves to clang to find, as the warnings that
+# name them: variable-length arrays, casts to unions and initialised
+# flexible array members (GNU extensions).
+CLANG_RULE = [("variable-length array", "vla"), ("cast to a union", "gnu-union-cast"),
+              ("initialised flexible array member", "gnu-flexible-array-initializer")]
+
+# The plain grep rule: what the skip rule keeps, less every file that names
+# a builtin or an attribute at all.
+PLAIN_DROP = re.compile(r"__builtin_|__attribute__")
 
 
 def dg_options(text):
@@ -220,63 +282,99 @@ def status_text(rc):
     return "status %d" % rc
 
 
-def check(prog, kind, tools, args, work):
-    """One program through both builds; returns (outcome, detail)."""
-    name = os.path.basename(prog)
-    base = os.path.join(work, re.sub(r"[^\w.-]", "_", os.path.relpath(prog, "/")))
-    with open(prog, "rb") as f:
-        text = f.read().decode("latin-1")
+def clang_skip(files, timeout):
+    """The reason clang gives to skip a gcc test, or None: it rejects the
+    program (GNU extensions clang does not implement), or finds one of the
+    constructs of CLANG_RULE."""
+    if not shutil.which("clang"):
+        return None
+    # Warnings stay warnings, except those of CLANG_RULE (-w would silence
+    # those too, and -Wno-everything the ones that are errors by default).
+    flags = ["-Werror=" + w for _, w in CLANG_RULE]
+    for f in files:
+        rc, _, err = run(["clang", "-fsyntax-only"] + flags + [f], timeout)
+        if rc != 0:
+            for why, w in CLANG_RULE:
+                if "-W%s]" % w in err:
+                    return why + " (clang)"
+            return "clang rejects it: " + first_line(err)
+    return None
+
+
+def check(prog, tools, args, work):
+    """One program through both builds; returns (outcome, detail, plain)
+    where plain says whether the plain grep rule keeps it (torture tests
+    only)."""
+    name, files, kind = prog
+    base = os.path.join(work, re.sub(r"[^\w.-]", "_", os.path.relpath(os.path.abspath(files[0]), "/")))
+    text = "\n".join(source_text(f) for f in files)
+    gcc_test = kind in ("torture", "gcc-linked")
+    plain = False
     cflags, ccflags = [], []
-    if kind == "torture":
-        why = torture_skip(text)
+    if gcc_test:
+        if kind == "gcc-linked" and "dg-lto-do" in text and not re.search(r"dg-lto-do\s+run\b", text):
+            return "SKIP", "not a test that runs", False
+        why = torture_skip(text, kind == "gcc-linked") or clang_skip(files, args.timeout * 6)
         if why:
-            return "SKIP", why
+            return "SKIP", why, False
+        plain = kind == "torture" and not PLAIN_DROP.search(text)
         cflags = dg_options(text)
-        if shutil.which("clang"):
-            rc, _, err = run(["clang", "-fsyntax-only", "-w"] + ccflags + [prog], args.timeout * 6)
-            if rc != 0:
-                return "SKIP", "clang rejects it: " + first_line(err)
+        # The options that change the language go to vorl-cc as well.
+        ccflags = [o for o in cflags if o.startswith(("-std=", "-D", "-U")) or o == "-fgnu89-inline"]
     elif kind == "csmith":
         cflags = ccflags = ["-I/usr/include/csmith"]
-    cwd = os.path.dirname(os.path.abspath(prog))
-    libs = ["-lm"]
+    outcome, detail = round_trip(files, kind, base, cflags, ccflags, tools, args)
+    return outcome, detail, plain
 
-    rc, out, err = run(["gcc", "-O0", "-w"] + cflags + [prog, "-o", base + ".native"] + libs,
+
+def round_trip(files, kind, base, cflags, ccflags, tools, args):
+    """The native build and run, then the translated one; (outcome, detail)."""
+    cwd = os.path.dirname(os.path.abspath(files[0]))
+    libs = ["-lm"]
+    checked = kind in ("plain", "linked")   # the project's own programs
+
+    rc, out, err = run(["gcc", "-O0", "-w"] + cflags + files + ["-o", base + ".native"] + libs,
                        args.timeout * 6)
     if rc != 0:
-        if kind == "plain":
+        if checked:
             return "FAIL", "native build: " + first_line(err)
         return "SKIP", "native build fails: " + first_line(err)
     nrc, nout, nerr = run([base + ".native"], args.timeout, cwd)
     if nrc is None:
-        if kind == "plain":
+        if checked:
             return "FAIL", "native run timed out"
         return "SKIP", "native run longer than %gs" % args.timeout
-    if kind == "torture" and nrc != 0:
+    if kind in ("torture", "gcc-linked") and nrc != 0:
         return "SKIP", "native run ends with " + status_text(nrc)
     rc2, nout2, _ = run([base + ".native"], args.timeout, cwd)
     if rc2 != nrc or nout2 != nout:
-        if kind == "plain":
+        if checked:
             return "FAIL", "the native program behaves differently from run to run"
         return "SKIP", "native runs differ from run to run"
 
-    rc, _, err = run([tools.cc] + ccflags + [prog, "-o", base + ".vorl"], args.timeout * 6)
-    if rc != 0:
-        if rc == 1 and ": unsupported: " in err:
-            line = next(l for l in err.splitlines() if ": unsupported: " in l)
-            return "REFUSED", line.split(": unsupported: ", 1)[1].strip()
-        return "FAIL", "vorl-cc %s: %s" % (status_text(rc), first_line(err))
-    vorl = base + ".vorl"
-    if not args.no_simple:
-        vorl = base + ".simple.vorl"
-        rc, _, err = run([tools.simple, base + ".vorl", vorl], args.timeout * 6)
+    # Each file on its own: vorl-cc, vorl-simple, vorl-to-c; then one link.
+    units = []
+    for k, f in enumerate(files):
+        unit = base if len(files) == 1 else "%s.%d" % (base, k)
+        where = "" if len(files) == 1 else " (%s)" % os.path.basename(f)
+        rc, _, err = run([tools.cc] + ccflags + [f, "-o", unit + ".vorl"], args.timeout * 6)
         if rc != 0:
-            return "FAIL", "vorl-simple %s: %s" % (status_text(rc), first_line(err))
-    to_c = [tools.to_c] + (["--count"] if args.count else [])
-    rc, _, err = run(to_c + [vorl, "-o", base + ".out.c"], args.timeout * 6)
-    if rc != 0:
-        return "FAIL", "vorl-to-c %s: %s" % (status_text(rc), first_line(err))
-    rc, _, err = run(["gcc", "-std=c99", args.opt, "-w", base + ".out.c", "-o", base + ".out"] + libs,
+            if rc == 1 and ": unsupported: " in err:
+                line = next(l for l in err.splitlines() if ": unsupported: " in l)
+                return "REFUSED", line.split(": unsupported: ", 1)[1].strip() + where
+            return "FAIL", "vorl-cc%s %s: %s" % (where, status_text(rc), first_line(err))
+        vorl = unit + ".vorl"
+        if not args.no_simple:
+            vorl = unit + ".simple.vorl"
+            rc, _, err = run([tools.simple, unit + ".vorl", vorl], args.timeout * 6)
+            if rc != 0:
+                return "FAIL", "vorl-simple%s %s: %s" % (where, status_text(rc), first_line(err))
+        to_c = [tools.to_c] + (["--count"] if args.count else [])
+        rc, _, err = run(to_c + [vorl, "-o", unit + ".out.c"], args.timeout * 6)
+        if rc != 0:
+            return "FAIL", "vorl-to-c%s %s: %s" % (where, status_text(rc), first_line(err))
+        units.append(unit + ".out.c")
+    rc, _, err = run(["gcc", "-std=c99", args.opt, "-w"] + units + ["-o", base + ".out"] + libs,
                      args.timeout * 6)
     if rc != 0:
         return "FAIL", "gcc on the translated program: " + first_line(err)
@@ -289,8 +387,8 @@ def check(prog, kind, tools, args, work):
         k = next((i for i in range(min(len(nl), len(tl))) if nl[i] != tl[i]), min(len(nl), len(tl)))
         return "FAIL", "standard output differs at line %d: native %r, translated %r" % (
             k + 1, (nl[k] if k < len(nl) else b"<end>")[:60], (tl[k] if k < len(tl) else b"<end>")[:60])
-    if args.count and "dynamic instruction count: " not in terr:
-        return "FAIL", "no dynamic instruction count on standard error"
+    if args.count and terr.count("dynamic instruction count: ") != 1:
+        return "FAIL", "not one dynamic instruction count on standard error"
     return "PASS", ""
 
 
@@ -302,8 +400,8 @@ def sample(files, n):
 
 
 def collect(paths, n):
-    """(path, kind) for every program named by paths; n > 0 samples each
-    folder down to n files."""
+    """(name, [file], kind) for every program named by paths; n > 0
+    samples each folder down to n files."""
     progs = []
     for p in paths:
         if os.path.isdir(p):
@@ -320,8 +418,38 @@ def collect(paths, n):
                 with open(f, "rb") as fp:
                     if b'#include "csmith.h"' in fp.read(4096):
                         k = "csmith"
-            progs.append((f, k))
+            progs.append((f, [f], k))
     return progs
+
+
+# A file of a gcc test program of several files: NAME_0.c, NAME_1.c, ...
+# (gcc.dg/lto) or NAME_main.c, NAME_x.c, NAME_y.c (gcc.dg/compat).
+LINKED_PART = re.compile(r"^(.+)_(\d+|main|x|y)\.c$")
+
+
+def collect_linked(folder, n):
+    """Programs of several C files in folder: each subfolder with C files
+    is one program (the project's own), and its C files whose names follow
+    LINKED_PART make one program per NAME (gcc tests); n > 0 samples."""
+    if not os.path.isdir(folder):
+        sys.exit("run.py: %s is not a folder (the corpora come from scripts/corpora.sh)" % folder)
+    progs, groups = [], {}
+    for entry in sorted(os.listdir(folder)):
+        path = os.path.join(folder, entry)
+        m = LINKED_PART.match(entry)
+        if os.path.isdir(path):
+            files = sorted(os.path.join(path, f) for f in os.listdir(path) if f.endswith(".c"))
+            if files:
+                progs.append((path, files, "linked"))
+        elif m:
+            groups.setdefault(m.group(1), []).append(path)
+    order = {"main": -1, "x": 1, "y": 2}
+    for stem, files in sorted(groups.items()):
+        files.sort(key=lambda f: (order.get(LINKED_PART.match(os.path.basename(f)).group(2), 0), f))
+        part = LINKED_PART.match(os.path.basename(files[0])).group(2)
+        if part in ("0", "main"):          # a part without its main file is not a program
+            progs.append((os.path.join(folder, stem), files, "gcc-linked"))
+    return sample(progs, n)
 
 
 def read_known(path):
@@ -354,6 +482,9 @@ def main():
     ap.add_argument("--csmith", metavar="A-B", help="also run csmith programs of seeds A to B")
     ap.add_argument("--csmith-wide", metavar="A-B",
                     help="also run csmith programs of seeds A to B made with CSMITH_WIDE_OPTIONS")
+    ap.add_argument("--linked", action="append", metavar="FOLDER",
+                    help="also run the programs of several C files in FOLDER (see LINKED "
+                         "PROGRAMS); may be given more than once")
     ap.add_argument("--sample", type=int, default=0, metavar="N",
                     help="take N files spread evenly over each folder given")
     ap.add_argument("--timeout", type=float, default=10, help="seconds per native run (default 10)")
@@ -372,6 +503,8 @@ def main():
     work = args.work or tempfile.mkdtemp(prefix="vorl-run-")
     os.makedirs(work, exist_ok=True)
     progs = collect(args.paths, args.sample)
+    for folder in args.linked or []:
+        progs += collect_linked(folder, args.sample)
     for seeds, opts, stem in ((args.csmith, CSMITH_OPTIONS, "csmith"),
                               (args.csmith_wide, CSMITH_WIDE_OPTIONS, "csmith-wide")):
         if not seeds:
@@ -386,32 +519,41 @@ def main():
                 # csmith leaves platform.info in its working folder.
                 subprocess.run(["csmith", "--seed", str(s)] + opts + ["-o", f],
                                check=True, stdout=subprocess.DEVNULL, cwd=cdir)
-            progs.append((f, "csmith"))
+            progs.append((f, [f], "csmith"))
     if not progs:
         ap.error("no programs given")
 
     known = read_known(args.known)
     counts = {"PASS": 0, "FAIL": 0, "REFUSED": 0, "SKIP": 0, "KNOWN": 0}
+    plain = {"PASS": 0, "FAIL": 0, "REFUSED": 0, "SKIP": 0, "KNOWN": 0}
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        futures = [pool.submit(check, p, k, tools, args, work) for p, k in progs]
-        for (p, _), fut in zip(progs, futures):
+        futures = [pool.submit(check, p, tools, args, work) for p in progs]
+        for (p, _, _), fut in zip(progs, futures):
             try:
-                outcome, detail = fut.result()
+                outcome, detail, kept = fut.result()
             except Exception as e:  # a fault of the harness itself
-                outcome, detail = "FAIL", "harness: %r" % e
+                outcome, detail, kept = "FAIL", "harness: %r" % e, False
             name = os.path.basename(p)
+            if kept and outcome == "REFUSED":
+                # Every file the plain grep rule keeps must run.
+                outcome, detail = "FAIL", "refused, but kept by the plain grep rule: " + detail
             if name in known:
                 if outcome == "FAIL":
                     outcome, detail = "KNOWN", "known failure (%s): %s" % (known[name], detail)
                 elif outcome == "PASS":
                     detail = "fixed, remove from the known failures"
             counts[outcome] += 1
+            if kept:
+                plain[outcome] += 1
             if not args.quiet or outcome == "FAIL" or (name in known and outcome == "PASS"):
                 rel = os.path.relpath(p, work) if p.startswith(work) else p
                 print("%-7s %s%s" % (outcome, rel, ": " + detail if detail else ""), flush=True)
     if not args.work:
         shutil.rmtree(work, ignore_errors=True)
     print("%d skipped" % counts["SKIP"])
+    if any(k == "torture" for _, _, k in progs):
+        print("plain grep rule (also no __builtin_, no __attribute__): %d kept, %d passed, "
+              "%d failed" % (sum(plain.values()), plain["PASS"], plain["FAIL"] + plain["KNOWN"]))
     line = "%d passed, %d failed, %d refused" % (counts["PASS"], counts["FAIL"], counts["REFUSED"])
     if known:
         line += ", %d known failures" % counts["KNOWN"]
