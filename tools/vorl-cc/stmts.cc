@@ -284,6 +284,10 @@ void translator::switch_stmt(const clang::SwitchStmt *s)
         llvm::APSInt val = e->EvaluateKnownConstInt(ctx);
         return val.isSigned() ? val.getSExtValue() : (int64_t)val.getZExtValue();
     };
+    /* Case values are the selector's (promoted) type: its order decides
+     * what a range covers and how the cases sort. */
+    bool is_unsigned = ct->isUnsignedIntegerOrEnumerationType();
+    auto less = [&](int64_t a, int64_t b) { return is_unsigned ? (uint64_t)a < (uint64_t)b : a < b; };
     for (const clang::SwitchCase *sc = s->getSwitchCaseList(); sc != nullptr;
          sc = sc->getNextSwitchCase()) {
         label_sym *l = new_label();
@@ -291,7 +295,7 @@ void translator::switch_stmt(const clang::SwitchStmt *s)
         if (const auto *cs = llvm::dyn_cast<clang::CaseStmt>(sc)) {
             int64_t lo = value(cs->getLHS());
             int64_t hi = cs->getRHS() != nullptr ? value(cs->getRHS()) : lo;
-            if (hi < lo) continue; /* an empty range matches nothing */
+            if (less(hi, lo)) continue; /* an empty range matches nothing */
             cases.push_back({lo, hi, l});
             covered += (uint64_t)(hi - lo) + 1;
         } else {
@@ -299,7 +303,7 @@ void translator::switch_stmt(const clang::SwitchStmt *s)
         }
     }
     std::sort(cases.begin(), cases.end(),
-              [](const case_entry &a, const case_entry &b) { return a.lo < b.lo; });
+              [&](const case_entry &a, const case_entry &b) { return less(a.lo, b.lo); });
     lazy_label brk(*this);
     auto otherwise = [&]() { return deflt != nullptr ? deflt : brk.get(); };
 

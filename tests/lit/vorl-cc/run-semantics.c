@@ -20,6 +20,7 @@
 // RUN: %t/simple > %t/simple.out
 // RUN: diff %t/expected %t/simple.out
 // RUN: FileCheck %s < %t/simple.out
+// CHECK: ranges 19 19 5 20 1 2
 // CHECK: fib 6765
 #include <stdio.h>
 #include <string.h>
@@ -165,8 +166,30 @@ static void misc(void)
     const char *s = &"abc"[1]; printf("%s %c\n", s, "xyz"[2]);
 }
 
+/* Case ranges in the selector's own order: an unsigned range past the
+ * largest signed value is not empty. */
+static int urange(unsigned long long a)
+{
+    switch (a) {
+    case 1000000000000000000ULL ... 9999999999999999999ULL: return 19;
+    case 5 ... 7: return 5;
+    default: return 20;
+    }
+}
+
+static int srange(long long a)
+{
+    switch (a) {
+    case -3000000000LL ... 3000000000LL: return 1;
+    default: return 2;
+    }
+}
+
 int main(void)
 {
+    printf("ranges %d %d %d %d %d %d\n", urange(1000000000000000000ULL),
+           urange(9999999999999999999ULL), urange(6), urange(10000000000000000000ULL),
+           srange(-2999999999LL), srange(3000000001LL));
     ints(); floats(); pointers(); structs();
     printf("%d %d\n", control(30), control(77));
     sidefx(); misc(); misc();
