@@ -37,9 +37,9 @@ with -w and the options of its dg-options / dg-additional-options lines
 take: a test is skipped when its text matches one of SKIP_PATTERNS (dg-
 directives other than dg-do, dg-options, dg-additional-options and the
 effective targets every 64-bit host has, dg-prune-output, and dg-skip-if
-for other machines only; GNU extensions such as statement
-expressions, label values, case ranges, typeof, nested functions; inline
-asm; complex numbers; bit-fields; variadic function definitions; alloca;
+for other machines only; GNU extensions such as label values, range
+designators and nested functions (vorl-cc takes statement expressions,
+case ranges and typeof); inline asm; complex numbers; bit-fields; variadic function definitions; alloca;
 setjmp/longjmp; attributes other than those that only steer gcc's
 optimiser), when clang (vorl-cc's front end) rejects it (GNU extensions
 that clang does not implement), or when its native build fails or its
@@ -115,11 +115,8 @@ SKIP_PATTERNS = [
     ("variadic definition", r"\.\.\.\s*\)\s*(\n\s*)?\{|va_start|va_arg|<stdarg\.h>"),
     ("alloca", r"\balloca\b|__builtin_alloca"),
     ("setjmp", r"setjmp|longjmp"),
-    ("statement expression", r"\(\s*\{"),
     ("label value", r"&&\s*[A-Za-z_]\w*\s*[,;})\]]|goto\s*\*"),
-    ("case range", r"case[^:\n]*\.\.\."),
     ("range designator", r"\[\s*[\w+\-]+\s*\.\.\.\s*[\w+\-]+\s*\]"),
-    ("typeof", r"\b(__)?typeof(__)?\b"),
     ("nested function", r"__label__"),
     ("vector or wide type", r"__int128|_Float\d|__float128|_Decimal|__fp16|_Atomic"),
     ("signals or threads", r"\bsignal\s*\(|pthread|\bfork\s*\("),
