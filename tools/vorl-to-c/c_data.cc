@@ -25,7 +25,8 @@ void c_writer::declare_var(var_sym *v, boolean hoisted)
     else if (!v->has_var_def()) q = "extern ";
     if (v->type()->is_volatile()) q += "volatile ";
     std::string decl = q + ctype(v->type()) + " " + name_of(v);
-    if (q == "extern " && kind(v->type()) == CK_BLOB && bytes_of(v->type()) == 0) {
+    type_node *ut = v->type()->unqual();
+    if (q == "extern " && ut->is_array() && ((array_type *)ut)->are_bounds_unknown()) {
         /* An array of unknown size (`extern int a[];`): another unit holds
          * the object, so it is declared without a size, not as a block of
          * no bytes that gcc would take for an empty object. */

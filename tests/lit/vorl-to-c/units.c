@@ -1,7 +1,8 @@
 // A program of two translated units: an array of unknown size declared in
 // one (`extern int table[];`) and defined in the other is declared without
 // a size, so gcc does not take it for an empty object (UBSan's object-size
-// check reads the declaration).
+// check reads the declaration). A structure of no bytes (GNU) stays a
+// block: it is passed by value.
 // REQUIRES: vorl-cc, vorl-simple, vorl-to-c
 // RUN: rm -rf %t && mkdir %t
 // RUN: vorl-cc -DDEFINING_PART %s -o %t/def.vorl
@@ -14,14 +15,20 @@
 // CHECK: 1 3 6
 #include <stdio.h>
 
+struct none { unsigned char b[0]; };
+
 #ifdef DEFINING_PART
 int table[] = {1, 2, 3};
+struct none nothing;
+int count_none(struct none n) { (void)n; return 1; }
 #else
 extern int table[];
+extern struct none nothing;
+int count_none(struct none n);
 
 int main(void)
 {
-    printf("%d %d %d\n", table[0], table[2], table[0] + table[1] + table[2]);
+    printf("%d %d %d\n", table[0], table[2], table[0] + table[1] + table[2] + count_none(nothing) - 1);
     return 0;
 }
 #endif
