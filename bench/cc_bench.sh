@@ -8,8 +8,10 @@
 # initialised globals), then compiles it a few times with vorl-cc --time,
 # which reports the time clang spent preprocessing and parsing and the time
 # the translation and the writing of the VORL file took, and once with
-# `clang -fsyntax-only` for comparison. Nothing here is a test; run it by
-# hand (README).
+# `clang -fsyntax-only` for comparison. Then one expression of 20,000 and
+# one of 100,000 terms (a long chain of operators): the translation should
+# grow linearly with the length of the chain. Nothing here is a test; run
+# it by hand (README).
 set -eu
 build=${1:-build}
 lines=${2:-10000}
@@ -79,3 +81,12 @@ if [ -n "$clang" ]; then
     echo "cc_bench: clang -fsyntax-only $(echo "$end - $start" | bc) s (whole process)"
 fi
 ls -l "$dir/gen.vorl" | awk '{print "cc_bench: output " $5 " bytes"}'
+for terms in 20000 100000; do
+    python3 -c "
+import sys
+n = int(sys.argv[1])
+print('int f(int x) { return ' + ' + '.join('x * %d' % i for i in range(n)) + '; }')
+print('int main(void) { return f(0); }')" "$terms" > "$dir/chain.c"
+    printf 'cc_bench: a chain of %s terms: ' "$terms"
+    "$cc" --time "$dir/chain.c" -o "$dir/chain.vorl" 2>&1
+done

@@ -39,4 +39,4 @@ if [ ! -f "$DEST/.extracted-2" ]; then
     "$TESTSUITE/gcc.c-torture/execute" "$TESTSUITE/gcc.dg/lto" "$TESTSUITE/gcc.dg/compat"
   touch "$DEST/.extracted-2"
 fi
-echo "== corpora ready: $DEST/torture/execute ($(ls "$DEST/torture/execute" | grep -c '\.c$') C files), $DEST/linked/lto and compat ($(ls "$DEST/linked/lto" "$DEST/linked/compat" | grep -c '\.c$') C files), csmith $(csmith --version 2>/dev/null | head -1 | sed 's/^[^0-9]*//')"
+echo "== corpora ready: $DEST/torture/execute ($(ls "$DEST/torture/execute" | grep -c '\.c$') C files), $DEST/linked/lto and compat ($(ls "$DEST/linked/lto" "$DEST/linked/compat" | grep -c '\.c$') C files), csmith $(cd "${TMPDIR:-/tmp}" && csmith --version 2>/dev/null | head -1 | sed 's/^[^0-9]*//')"

@@ -58,136 +58,159 @@ static bool is_pending(operand v)
     return v.is_instr() && v.instr()->dst_op().is_null();
 }
 
-bool translator::breaks_values(const clang::Expr *e)
+/* clang finds where an operator begins by descending its first operand,
+ * so asking at every level of a long chain (a + b + c + ...) would cost
+ * the chain's length squared; each answer is kept for every link. */
+clang::SourceLocation translator::begin_loc(const clang::Stmt *s)
 {
-    if (e == nullptr) return false;
-    e = strip(e);
-    auto memo = breaks_memo.find(e);
-    if (memo != breaks_memo.end()) return memo->second;
-    bool result = false;
-    switch (e->getStmtClass()) {
-    case clang::Stmt::BinaryOperatorClass: {
-        const auto *b = llvm::cast<clang::BinaryOperator>(e);
-        result = b->isAssignmentOp() || b->getOpcode() == clang::BO_Comma || b->isLogicalOp();
-        break;
+    std::vector<const clang::Stmt *> chain;
+    clang::SourceLocation loc;
+    for (;;) {
+        auto found = begin_memo.find(s);
+        if (found != begin_memo.end()) {
+            loc = found->second;
+            break;
+        }
+        const clang::Stmt *first = nullptr;
+        if (const auto *b = llvm::dyn_cast<clang::BinaryOperator>(s))
+            first = b->getLHS();
+        else if (const auto *c = llvm::dyn_cast<clang::ImplicitCastExpr>(s))
+            first = c->getSubExpr();
+        else if (const auto *a = llvm::dyn_cast<clang::ArraySubscriptExpr>(s))
+            first = a->getLHS();
+        else if (const auto *q = llvm::dyn_cast<clang::ConditionalOperator>(s))
+            first = q->getCond();
+        if (first == nullptr) {
+            loc = s->getBeginLoc();
+            break;
+        }
+        chain.push_back(s);
+        s = first;
     }
-    case clang::Stmt::CallExprClass:
-    case clang::Stmt::CompoundAssignOperatorClass:
-    case clang::Stmt::ConditionalOperatorClass:
-    case clang::Stmt::BinaryConditionalOperatorClass:
-    case clang::Stmt::CompoundLiteralExprClass:
-    case clang::Stmt::StmtExprClass:
-        result = true;
-        break;
-    case clang::Stmt::UnaryOperatorClass:
-        result = llvm::cast<clang::UnaryOperator>(e)->isIncrementDecrementOp();
-        break;
-    case clang::Stmt::UnaryExprOrTypeTraitExprClass:
-        breaks_memo[e] = false;
-        return false;
-    case clang::Stmt::MemberExprClass: {
-        const auto *m = llvm::cast<clang::MemberExpr>(e);
-        result = !m->isArrow() && !m->getBase()->isGLValue();
-        break;
-    }
-    default:
-        break;
-    }
-    if (!result)
-        for (const clang::Stmt *c : e->children())
-            if (const auto *ce = llvm::dyn_cast_or_null<clang::Expr>(c))
-                if (breaks_values(ce)) {
-                    result = true;
-                    break;
-                }
-    breaks_memo[e] = result;
-    return result;
+    begin_memo[s] = loc;
+    for (const clang::Stmt *c : chain) begin_memo[c] = loc;
+    return loc;
 }
 
-/* Side effects and foldability, each decided once per expression: asking
- * clang at every level of a deep expression would cost its depth squared. */
-bool translator::has_effects(const clang::Expr *e)
+/* A property of an expression, decided once per expression (asking at every
+ * level of a deep expression would cost its depth squared). `own` gives
+ * what the node itself decides, or nothing when its subexpressions decide:
+ * then one subexpression with the value `any_child` gives the node that
+ * value, and the node has the other one when none has. */
+bool translator::decide(llvm::DenseMap<const clang::Expr *, bool> &memo, const clang::Expr *e,
+                        bool any_child, const std::function<std::optional<bool>(const clang::Expr *)> &own,
+                        bool (translator::*of_child)(const clang::Expr *))
 {
     e = strip(e);
-    auto memo = effects_memo.find(e);
-    if (memo != effects_memo.end()) return memo->second;
-    bool result = false;
-    switch (e->getStmtClass()) {
-    case clang::Stmt::CallExprClass: {
-        /* Builtins without effects (__builtin_constant_p, __builtin_inf,
-         * ...) leave it to their arguments. */
-        unsigned id = llvm::cast<clang::CallExpr>(e)->getBuiltinCallee();
-        result = !(id != 0 && (ctx.BuiltinInfo.isConst(id) ||
-                               id == clang::Builtin::BI__builtin_constant_p));
-        break;
-    }
-    case clang::Stmt::CompoundAssignOperatorClass:
-    case clang::Stmt::StmtExprClass:
-    case clang::Stmt::VAArgExprClass:
-        result = true;
-        break;
-    case clang::Stmt::BinaryOperatorClass:
-        result = llvm::cast<clang::BinaryOperator>(e)->isAssignmentOp();
-        break;
-    case clang::Stmt::UnaryOperatorClass:
-        result = llvm::cast<clang::UnaryOperator>(e)->isIncrementDecrementOp();
-        break;
-    case clang::Stmt::UnaryExprOrTypeTraitExprClass:
-        effects_memo[e] = false;
-        return false;
-    case clang::Stmt::ImplicitCastExprClass: {
-        const auto *c = llvm::cast<clang::ImplicitCastExpr>(e);
-        result = c->getCastKind() == clang::CK_LValueToRValue &&
-                 c->getSubExpr()->getType().isVolatileQualified();
-        break;
-    }
-    default:
-        break;
-    }
-    if (!result)
+    auto found = memo.find(e);
+    if (found != memo.end()) return found->second;
+    std::optional<bool> result = own(e);
+    if (!result) {
+        result = !any_child;
         for (const clang::Stmt *c : e->children())
             if (const auto *ce = llvm::dyn_cast_or_null<clang::Expr>(c))
-                if (has_effects(ce)) {
-                    result = true;
+                if ((this->*of_child)(ce) == any_child) {
+                    result = any_child;
                     break;
                 }
-    effects_memo[e] = result;
-    return result;
+    }
+    memo[e] = *result;
+    return *result;
+}
+
+bool translator::breaks_values(const clang::Expr *e)
+{
+    return decide(breaks_memo, e, true, [](const clang::Expr *x) -> std::optional<bool> {
+        switch (x->getStmtClass()) {
+        case clang::Stmt::BinaryOperatorClass: {
+            const auto *b = llvm::cast<clang::BinaryOperator>(x);
+            if (b->isAssignmentOp() || b->getOpcode() == clang::BO_Comma || b->isLogicalOp())
+                return true;
+            return std::nullopt;
+        }
+        case clang::Stmt::CallExprClass:
+        case clang::Stmt::CompoundAssignOperatorClass:
+        case clang::Stmt::ConditionalOperatorClass:
+        case clang::Stmt::BinaryConditionalOperatorClass:
+        case clang::Stmt::CompoundLiteralExprClass:
+        case clang::Stmt::StmtExprClass:
+            return true;
+        case clang::Stmt::UnaryOperatorClass:
+            if (llvm::cast<clang::UnaryOperator>(x)->isIncrementDecrementOp()) return true;
+            return std::nullopt;
+        case clang::Stmt::UnaryExprOrTypeTraitExprClass:
+            return false;   /* sizeof evaluates nothing */
+        case clang::Stmt::MemberExprClass: {
+            const auto *m = llvm::cast<clang::MemberExpr>(x);
+            if (!m->isArrow() && !m->getBase()->isGLValue()) return true;
+            return std::nullopt;
+        }
+        default:
+            return std::nullopt;
+        }
+    }, &translator::breaks_values);
+}
+
+bool translator::has_effects(const clang::Expr *e)
+{
+    return decide(effects_memo, e, true, [this](const clang::Expr *x) -> std::optional<bool> {
+        switch (x->getStmtClass()) {
+        case clang::Stmt::CallExprClass: {
+            /* Builtins without effects (__builtin_constant_p, __builtin_inf,
+             * ...) leave it to their arguments. */
+            unsigned id = llvm::cast<clang::CallExpr>(x)->getBuiltinCallee();
+            if (id != 0 && (ctx.BuiltinInfo.isConst(id) ||
+                            id == clang::Builtin::BI__builtin_constant_p))
+                return std::nullopt;
+            return true;
+        }
+        case clang::Stmt::CompoundAssignOperatorClass:
+        case clang::Stmt::StmtExprClass:
+        case clang::Stmt::VAArgExprClass:
+            return true;
+        case clang::Stmt::BinaryOperatorClass:
+            if (llvm::cast<clang::BinaryOperator>(x)->isAssignmentOp()) return true;
+            return std::nullopt;
+        case clang::Stmt::UnaryOperatorClass:
+            if (llvm::cast<clang::UnaryOperator>(x)->isIncrementDecrementOp()) return true;
+            return std::nullopt;
+        case clang::Stmt::UnaryExprOrTypeTraitExprClass:
+            return false;
+        case clang::Stmt::ImplicitCastExprClass: {
+            const auto *c = llvm::cast<clang::ImplicitCastExpr>(x);
+            if (c->getCastKind() == clang::CK_LValueToRValue &&
+                c->getSubExpr()->getType().isVolatileQualified())
+                return true;
+            return std::nullopt;
+        }
+        default:
+            return std::nullopt;
+        }
+    }, &translator::has_effects);
 }
 
 bool translator::may_fold(const clang::Expr *e)
 {
-    e = strip(e);
-    auto memo = fold_memo.find(e);
-    if (memo != fold_memo.end()) return memo->second;
-    bool result = true;
-    switch (e->getStmtClass()) {
-    case clang::Stmt::DeclRefExprClass: {
-        const clang::ValueDecl *d = llvm::cast<clang::DeclRefExpr>(e)->getDecl();
-        if (const auto *vd = llvm::dyn_cast<clang::VarDecl>(d))
-            result = vd->getType().isConstQualified() && !vd->getType().isVolatileQualified();
-        break;
-    }
-    case clang::Stmt::CallExprClass:
-        result = llvm::cast<clang::CallExpr>(e)->getBuiltinCallee() != 0;
-        break;
-    case clang::Stmt::UnaryExprOrTypeTraitExprClass:
-    case clang::Stmt::OffsetOfExprClass:
-        fold_memo[e] = true;
-        return true;
-    default:
-        result = !has_effects(e);
-        break;
-    }
-    if (result)
-        for (const clang::Stmt *c : e->children())
-            if (const auto *ce = llvm::dyn_cast_or_null<clang::Expr>(c))
-                if (!may_fold(ce)) {
-                    result = false;
-                    break;
-                }
-    fold_memo[e] = result;
-    return result;
+    return decide(fold_memo, e, false, [this](const clang::Expr *x) -> std::optional<bool> {
+        switch (x->getStmtClass()) {
+        case clang::Stmt::DeclRefExprClass: {
+            const clang::ValueDecl *d = llvm::cast<clang::DeclRefExpr>(x)->getDecl();
+            if (const auto *vd = llvm::dyn_cast<clang::VarDecl>(d))
+                if (!vd->getType().isConstQualified() || vd->getType().isVolatileQualified())
+                    return false;
+            return std::nullopt;
+        }
+        case clang::Stmt::CallExprClass:
+            if (llvm::cast<clang::CallExpr>(x)->getBuiltinCallee() == 0) return false;
+            return std::nullopt;
+        case clang::Stmt::UnaryExprOrTypeTraitExprClass:
+        case clang::Stmt::OffsetOfExprClass:
+            return true;
+        default:
+            if (has_effects(x)) return false;
+            return std::nullopt;
+        }
+    }, &translator::may_fold);
 }
 
 operand translator::hold(operand v)
@@ -302,7 +325,7 @@ static operand pointer_add(translator &tr, const clang::Expr *pe,
                            const std::function<operand()> &base, clang::QualType pt,
                            const clang::Expr *index, bool subtract, clang::QualType result)
 {
-    clang::SourceLocation where = index->getBeginLoc();
+    clang::SourceLocation where = tr.begin_loc(index);
     int64_t bytes = tr.pointee_bytes(pt, where);
     type_node *diff_t = tr.value_type(tr.ctx.getPointerDiffType(), where);
     type_node *rt = tr.value_type(result, where);
@@ -370,7 +393,7 @@ lvalue translator::lval(const clang::Expr *e)
         lv.kind = lvalue::MEM;
         lv.addr = pointer_add(*this, base, gen_base, pt, a->getIdx(), false,
                               ctx.getPointerType(e->getType()));
-        lv.addr = retype_address(lv.addr, pointer_to(vtype(e->getType(), e->getBeginLoc())));
+        lv.addr = retype_address(lv.addr, pointer_to(vtype(e->getType(), begin_loc(e))));
         return lv;
     }
     case clang::Stmt::MemberExprClass: {
@@ -386,7 +409,7 @@ lvalue translator::lval(const clang::Expr *e)
         } else {
             /* A member of a structure value (f().x): the value in a
              * temporary first. */
-            type_node *st = value_type(m->getBase()->getType(), e->getBeginLoc());
+            type_node *st = value_type(m->getBase()->getType(), begin_loc(e));
             lvalue tmp;
             tmp.kind = lvalue::VAR;
             tmp.var = new_temp(st);
@@ -395,12 +418,12 @@ lvalue translator::lval(const clang::Expr *e)
             base = address(tmp, false);
         }
         int64_t bytes = (int64_t)ctx.getFieldOffset(f) / (int64_t)ctx.getCharWidth();
-        type_node *pt = pointer_to(vtype(e->getType(), e->getBeginLoc()));
+        type_node *pt = pointer_to(vtype(e->getType(), begin_loc(e)));
         lv.kind = lvalue::MEM;
         if (bytes == 0) {
             lv.addr = retype_address(base, pt);
         } else {
-            type_node *diff_t = value_type(ctx.getPointerDiffType(), e->getBeginLoc());
+            type_node *diff_t = value_type(ctx.getPointerDiffType(), begin_loc(e));
             lv.addr = emit_value(new in_rrr(io_add, pt, operand(), base, int_const(diff_t, bytes)));
         }
         return lv;
@@ -421,7 +444,7 @@ lvalue translator::lval(const clang::Expr *e)
             return lv;
         }
         if (cl->getType()->isVariablyModifiedType()) refuse(e, "variable-length array");
-        lv.var = new_temp(vtype(cl->getType(), e->getBeginLoc()));
+        lv.var = new_temp(vtype(cl->getType(), begin_loc(e)));
         init_object(lv, cl->getInitializer());
         return lv;
     }
@@ -569,7 +592,7 @@ static operand inc_dec(translator &tr, const clang::UnaryOperator *u, bool want)
 {
     const clang::Expr *sub = u->getSubExpr();
     clang::QualType t = sub->getType();
-    clang::SourceLocation where = u->getBeginLoc();
+    clang::SourceLocation where = tr.begin_loc(u);
     type_node *vt = tr.value_type(t, where);
     bool inc = u->isIncrementOp();
     bool post = u->isPostfix();
@@ -613,7 +636,7 @@ static operand inc_dec(translator &tr, const clang::UnaryOperator *u, bool want)
 /* a op= b. */
 static operand compound_assign(translator &tr, const clang::CompoundAssignOperator *ca, bool want)
 {
-    clang::SourceLocation where = ca->getBeginLoc();
+    clang::SourceLocation where = tr.begin_loc(ca);
     const clang::Expr *lhs = ca->getLHS(), *rhs = ca->getRHS();
     clang::QualType lt = lhs->getType();
     clang::QualType clt = ca->getComputationLHSType();
@@ -676,7 +699,7 @@ static operand assign(translator &tr, const clang::BinaryOperator *b, bool want)
         tr.assign_var(x, tr.expr(rhs));
         return operand(x);
     }
-    type_node *vt = tr.value_type(lhs->getType(), b->getBeginLoc());
+    type_node *vt = tr.value_type(lhs->getType(), tr.begin_loc(b));
     if (want) {
         /* The value is kept for the result, so it goes first. */
         operand v = tr.to_temp(tr.expr(rhs), vt);
@@ -694,7 +717,7 @@ static operand assign(translator &tr, const clang::BinaryOperator *b, bool want)
 /* The value of a condition held as 0 or 1 (&&, ||). */
 static operand logical_value(translator &tr, const clang::BinaryOperator *b)
 {
-    type_node *t = tr.value_type(b->getType(), b->getBeginLoc());
+    type_node *t = tr.value_type(b->getType(), tr.begin_loc(b));
     bool is_and = b->getOpcode() == clang::BO_LAnd;
     var_sym *v = tr.new_temp(t);
     tr.assign_var(v, tr.int_const(t, is_and ? 0 : 1));
@@ -747,12 +770,12 @@ static operand call(translator &tr, const clang::CallExpr *c, proc_sym *target =
             if (id != 0 && name == "__builtin_constant_p") {
                 /* Not folded by clang, so not a constant; the argument is
                  * not evaluated. */
-                return tr.int_const(tr.value_type(c->getType(), c->getBeginLoc()), 0);
+                return tr.int_const(tr.value_type(c->getType(), tr.begin_loc(c)), 0);
             }
             if (id != 0 && name == "__builtin_assume_aligned") {
                 for (unsigned k = 1; k < c->getNumArgs(); k++) tr.discard(c->getArg(k));
                 return tr.convert(tr.expr(c->getArg(0)), c->getArg(0)->getType(), c->getType(),
-                                  c->getBeginLoc());
+                                  tr.begin_loc(c));
             }
             if (id != 0 && name == "__builtin_trap") {
                 /* Ends the program abnormally, as abort does. */
@@ -805,7 +828,7 @@ static operand call(translator &tr, const clang::CallExpr *c, proc_sym *target =
         if (!tr.breaks_values(exprs[s])) vals[s] = eval(s);
     if (!tr.breaks_values(exprs[0])) vals[0] = eval(0);
 
-    type_node *rt = c->getType()->isVoidType() ? type_void : tr.value_type(c->getType(), c->getBeginLoc());
+    type_node *rt = c->getType()->isVoidType() ? type_void : tr.value_type(c->getType(), tr.begin_loc(c));
     in_cal *ins = new in_cal(rt, operand(), vals[0], n);
     for (unsigned k = 0; k < n; k++) ins->set_argument(k, vals[k + 1]);
     tr.emit(ins);
@@ -825,7 +848,7 @@ static operand conditional(translator &tr, const clang::ConditionalOperator *c, 
         end.place();
         return operand();
     }
-    var_sym *v = tr.new_temp(tr.value_type(c->getType(), c->getBeginLoc()));
+    var_sym *v = tr.new_temp(tr.value_type(c->getType(), tr.begin_loc(c)));
     tr.cond_branch(c->getCond(), false, otherwise);
     tr.assign_var(v, tr.expr(c->getTrueExpr()));
     tr.jump(end.get());
@@ -838,7 +861,7 @@ static operand conditional(translator &tr, const clang::ConditionalOperator *c, 
 static operand cast(translator &tr, const clang::CastExpr *c, bool want)
 {
     const clang::Expr *sub = c->getSubExpr();
-    clang::SourceLocation where = c->getBeginLoc();
+    clang::SourceLocation where = tr.begin_loc(c);
     switch (c->getCastKind()) {
     case clang::CK_LValueToRValue: {
         if (!want && !tr.has_effects(sub)) return operand();
@@ -900,7 +923,7 @@ static operand cast(translator &tr, const clang::CastExpr *c, bool want)
 operand translator::expr(const clang::Expr *e, bool want)
 {
     e = strip(e);
-    clang::SourceLocation where = e->getBeginLoc();
+    clang::SourceLocation where = begin_loc(e);
     clang::QualType t = e->getType();
     if (t->isAnyComplexType()) refuse(e, "complex number");
     if (!e->isGLValue() && !has_effects(e)) {
@@ -1161,8 +1184,8 @@ void translator::cond_branch(const clang::Expr *e, bool when, label_sym *target)
     operand v = expr(e);
     clang::QualType t = e->getType();
     if (!t->isIntegerType()) {
-        type_node *vt = value_type(t, e->getBeginLoc());
-        v = emit_value(new in_rrr(io_sne, value_type(ctx.IntTy, e->getBeginLoc()), operand(), v,
+        type_node *vt = value_type(t, begin_loc(e));
+        v = emit_value(new in_rrr(io_sne, value_type(ctx.IntTy, begin_loc(e)), operand(), v,
                                   zero_of(vt)));
     }
     branch(when, v, target);

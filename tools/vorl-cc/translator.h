@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -222,6 +223,12 @@ public:
     /* e may fold to a constant: no side effects, and it reads no variable
      * but const ones (clang decides whether it does fold). */
     bool may_fold(const clang::Expr *e);
+    /* Where s begins in the source, as clang's getBeginLoc says, found in
+     * constant time for the links of a long chain of operators. */
+    clang::SourceLocation begin_loc(const clang::Stmt *s);
+    bool decide(llvm::DenseMap<const clang::Expr *, bool> &memo, const clang::Expr *e,
+                bool any_child, const std::function<std::optional<bool>(const clang::Expr *)> &own,
+                bool (translator::*of_child)(const clang::Expr *));
     /* A pending value held in a temporary. */
     operand hold(operand v);
     /* The values of two operands whose order of evaluation C leaves open:
@@ -252,6 +259,7 @@ private:
     std::unordered_map<std::string, var_sym *> strings;
     /* Memos of the three predicates on expressions. */
     llvm::DenseMap<const clang::Expr *, bool> breaks_memo, effects_memo, fold_memo;
+    llvm::DenseMap<const clang::Stmt *, clang::SourceLocation> begin_memo;
     std::unordered_map<const clang::CompoundLiteralExpr *, var_sym *> literals;
     void declare_file_scope(const clang::Decl *d);
     var_sym *local_var(const clang::VarDecl *vd);
