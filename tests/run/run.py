@@ -502,6 +502,7 @@ def main():
     progs = collect(args.paths, args.sample)
     for folder in args.linked or []:
         progs += collect_linked(folder, args.sample)
+    generate = []
     for seeds, opts, stem in ((args.csmith, CSMITH_OPTIONS, "csmith"),
                               (args.csmith_wide, CSMITH_WIDE_OPTIONS, "csmith-wide")):
         if not seeds:
@@ -513,10 +514,13 @@ def main():
         for s in seed_range(seeds):
             f = os.path.join(cdir, "%s-%d.c" % (stem, s))
             if not os.path.exists(f):
-                # csmith leaves platform.info in its working folder.
-                subprocess.run(["csmith", "--seed", str(s)] + opts + ["-o", f],
-                               check=True, stdout=subprocess.DEVNULL, cwd=cdir)
+                generate.append(["csmith", "--seed", str(s)] + opts + ["-o", f])
             progs.append((f, [f], "csmith"))
+    # csmith takes up to a second a program: make them side by side (each
+    # leaves platform.info in its working folder, the same for all).
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        list(pool.map(lambda cmd: subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL,
+                                                 cwd=os.path.join(work, "csmith")), generate))
     if not progs:
         ap.error("no programs given")
 
