@@ -793,6 +793,8 @@ static operand call(translator &tr, const clang::CallExpr *c, proc_sym *target =
                                         c->getArg(1), [&]() { tr.discard(c->getArg(1)); return operand(); });
                 return both.first;
             }
+            operand bits;
+            if (id != 0 && bit_builtin(tr, c, name, bits)) return bits;
             if (id != 0 && tr.ctx.BuiltinInfo.isLibFunction(id) &&
                 !is_classification_macro(fd->getName())) {
                 /* __builtin_memcpy and the like: the library function. */

@@ -283,6 +283,10 @@ public:
     proc_state cur;
 };
 
+/* The builtins that count and move bits (bits.cc): true and the value in
+ * out when c calls one of them by name. */
+bool bit_builtin(translator &tr, const clang::CallExpr *c, llvm::StringRef name, operand &out);
+
 }  // namespace vorl_cc
 
 #endif  // VORL_CC_TRANSLATOR_H

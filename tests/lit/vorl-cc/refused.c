@@ -87,8 +87,8 @@ int vla(int n)
 #endif
 
 #ifdef BUILTIN
-int bits(unsigned x) { return __builtin_popcount(x); }
-// BUILTIN: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: builtin function '__builtin_popcount'
+int overflows(int a, int b, int *r) { return __builtin_add_overflow(a, b, r); }
+// BUILTIN: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: builtin function '__builtin_add_overflow'
 // BUILTIN-NEXT: status 1
 #endif
 
