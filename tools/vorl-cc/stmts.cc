@@ -297,7 +297,7 @@ void translator::switch_stmt(const clang::SwitchStmt *s)
             int64_t hi = cs->getRHS() != nullptr ? value(cs->getRHS()) : lo;
             if (less(hi, lo)) continue; /* an empty range matches nothing */
             cases.push_back({lo, hi, l});
-            covered += (uint64_t)(hi - lo) + 1;
+            covered += (uint64_t)hi - (uint64_t)lo + 1;
         } else {
             deflt = l;
         }
@@ -310,7 +310,7 @@ void translator::switch_stmt(const clang::SwitchStmt *s)
     bool dense = false;
     if (covered >= 3 && t->size() <= 32) {
         int64_t lo = cases.front().lo, hi = cases.back().hi;
-        uint64_t span = (uint64_t)(hi - lo) + 1;
+        uint64_t span = (uint64_t)hi - (uint64_t)lo + 1;
         dense = lo >= INT32_MIN && lo <= INT32_MAX && span <= 3 * covered && span <= 65536;
     }
     if (dense) {
