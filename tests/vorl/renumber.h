@@ -16,6 +16,21 @@ inline size_t digits_end(const std::string &s, size_t k, size_t end)
     return k;
 }
 
+// A line of s from pos: where it ends, where its leading spaces end (k) and
+// where the digits after them end (d == k when there are none).
+struct line_head {
+    size_t eol, k, d;
+};
+
+inline line_head head_of(const std::string &s, size_t pos)
+{
+    size_t eol = s.find('\n', pos);
+    if (eol == std::string::npos) eol = s.size();
+    size_t k = s.find_first_not_of(' ', pos);
+    if (k == std::string::npos || k > eol) k = eol;
+    return {eol, k, digits_end(s, k, eol)};
+}
+
 // s with each instruction number (one that starts a line, after spaces and
 // before a colon, and one after "nd#") replaced by its rank among the
 // numbers that start lines, in order of first appearance. Written out by
@@ -24,13 +39,10 @@ inline std::string renumbered(const std::string &s)
 {
     std::map<std::string, int> order;
     for (size_t pos = 0; pos < s.size();) {
-        size_t eol = s.find('\n', pos);
-        if (eol == std::string::npos) eol = s.size();
-        size_t k = s.find_first_not_of(' ', pos);
-        if (k == std::string::npos || k > eol) k = eol;
-        size_t d = digits_end(s, k, eol);
-        if (d > k && d < eol && s[d] == ':') order.emplace(s.substr(k, d - k), (int)order.size() + 1);
-        pos = eol + 1;
+        line_head h = head_of(s, pos);
+        if (h.d > h.k && h.d < h.eol && s[h.d] == ':')
+            order.emplace(s.substr(h.k, h.d - h.k), (int)order.size() + 1);
+        pos = h.eol + 1;
     }
     auto rank = [&](const std::string &n) {
         auto f = order.find(n);
@@ -38,22 +50,19 @@ inline std::string renumbered(const std::string &s)
     };
     std::string out;
     for (size_t pos = 0; pos < s.size();) {
-        size_t eol = s.find('\n', pos);
-        if (eol == std::string::npos) eol = s.size();
-        size_t k = s.find_first_not_of(' ', pos);
-        if (k == std::string::npos || k > eol) k = eol;
-        size_t d = digits_end(s, k, eol);
-        out += s.substr(pos, k - pos);
-        if (d > k) out += rank(s.substr(k, d - k));
-        for (size_t at = s.find("nd#", d); at != std::string::npos && at < eol; at = s.find("nd#", d)) {
-            size_t e = digits_end(s, at + 3, eol);
+        line_head h = head_of(s, pos);
+        size_t d = h.d;
+        out += s.substr(pos, h.k - pos);
+        if (d > h.k) out += rank(s.substr(h.k, d - h.k));
+        for (size_t at = s.find("nd#", d); at != std::string::npos && at < h.eol; at = s.find("nd#", d)) {
+            size_t e = digits_end(s, at + 3, h.eol);
             out += s.substr(d, at + 3 - d);
             out += e > at + 3 ? rank(s.substr(at + 3, e - at - 3)) : "";
             d = e;
         }
-        out += s.substr(d, eol - d);
-        if (eol < s.size()) out += '\n';
-        pos = eol + 1;
+        out += s.substr(d, h.eol - d);
+        if (h.eol < s.size()) out += '\n';
+        pos = h.eol + 1;
     }
     return out;
 }
