@@ -101,6 +101,7 @@ bool translator::decide(llvm::DenseMap<const clang::Expr *, bool> &memo, const c
                         bool any_child, const std::function<std::optional<bool>(const clang::Expr *)> &own,
                         bool (translator::*of_child)(const clang::Expr *))
 {
+    if (e == nullptr) return !any_child;   /* no expression (a call's known callee) */
     e = strip(e);
     auto found = memo.find(e);
     if (found != memo.end()) return found->second;

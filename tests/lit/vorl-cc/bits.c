@@ -2,7 +2,8 @@
 // ctz, ffs, in every width) become shifts, masks and adds: over values
 // with bits at both ends of each width, and arguments with side effects
 // (evaluated once), they agree with the native build, directly and after a
-// pass through the simple form.
+// pass through the simple form. Library builtins beside them call their
+// library functions.
 // REQUIRES: vorl-cc, vorl-simple, vorl-to-c
 // RUN: rm -rf %t && mkdir %t
 // RUN: gcc -std=gnu11 -w %s -o %t/native
@@ -46,5 +47,9 @@ int main(void)
     // CHECK: 123456789abcdef: efcd efcdab89 efcdab8967452301 | 20 32 32 | 0 0 0 | 0 0 7 0 1 1 2309737968
     // CHECK: 0 0 336
     printf("%d %d %ld\n", __builtin_ffs(0), __builtin_popcount(0), sum);
+    char buf[8];
+    __builtin_memcpy(buf, "abc", 4);
+    // CHECK: library 3 abc
+    printf("library %d %s\n", (int)__builtin_strlen(buf), buf);
     return 0;
 }
