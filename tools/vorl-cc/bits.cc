@@ -15,6 +15,8 @@
  *                            inverted); C leaves clz(0) undefined
  *   __builtin_ctz[l|ll]      popcount((x & -x) - 1); ctz(0) is undefined
  *   __builtin_ffs[l|ll]      popcount(x ^ (x - 1)) when x != 0, else 0
+ *   __builtin_clrsb[l|ll]    clz(x ^ its sign spread over every bit) - 1,
+ *                            where clz counts all bits of 0
  *
  * The argument is evaluated once, into a temporary; every value made here
  * is used once, by the next instruction of the same expression, as the
@@ -71,7 +73,7 @@ struct bit_ops {
     }
 };
 
-enum bit_kind { BSWAP, POPCOUNT, PARITY, CLZ, CTZ, FFS };
+enum bit_kind { BSWAP, POPCOUNT, PARITY, CLZ, CTZ, FFS, CLRSB };
 
 const struct {
     const char *name;
@@ -86,6 +88,8 @@ const struct {
     {"__builtin_ctz", CTZ},             {"__builtin_ctzl", CTZ},
     {"__builtin_ctzll", CTZ},           {"__builtin_ffs", FFS},
     {"__builtin_ffsl", FFS},            {"__builtin_ffsll", FFS},
+    {"__builtin_clrsb", CLRSB},         {"__builtin_clrsbl", CLRSB},
+    {"__builtin_clrsbll", CLRSB},
 };
 
 }  // namespace
@@ -119,10 +123,16 @@ bool bit_builtin(translator &tr, const clang::CallExpr *c, llvm::StringRef name,
         r = b.popcount(x);
         if (entry->what == PARITY) r = b.op(io_and, r, b.k(1));
         break;
+    case CLRSB:
+        /* x ^ (0 - (x >> (width - 1))): the copies of the sign bit become
+         * leading zeros; then as clz, less the sign bit itself. */
+        tr.assign_var(x, b.op(io_xor, operand(x), b.op(io_sub, b.k(0), b.shr(operand(x), width - 1))));
+        /* fall through */
     case CLZ:
         for (int s = 1; s < width; s *= 2) tr.assign_var(x, b.op(io_ior, operand(x), b.shr(operand(x), s)));
         tr.assign_var(x, tr.emit_value(new in_rrr(io_not, b.u, operand(), operand(x))));
         r = b.popcount(x);
+        if (entry->what == CLRSB) r = b.op(io_sub, r, b.k(1));
         break;
     case CTZ:
         tr.assign_var(x, b.op(io_sub, b.op(io_and, operand(x), b.op(io_sub, b.k(0), operand(x))), b.k(1)));

@@ -1,5 +1,5 @@
 // The GNU builtins that count and move bits (bswap, popcount, parity, clz,
-// ctz, ffs, in every width) become shifts, masks and adds: over values
+// ctz, ffs, clrsb, in every width) become shifts, masks and adds: over values
 // with bits at both ends of each width, and arguments with side effects
 // (evaluated once), they agree with the native build, directly and after a
 // pass through the simple form. Library builtins beside them call their
@@ -41,10 +41,12 @@ int main(void)
         if (u) printf(" %d %d", __builtin_clz(u), __builtin_ctz(u));
         printf(" %d %d %d %d", __builtin_clzl(v), __builtin_ctzll(v), __builtin_ffs((int)u),
                __builtin_ffsll((long long)v));
+        printf(" %d %d %d %d", __builtin_clrsb((int)u), __builtin_clrsbl((long)v),
+               __builtin_clrsbll(~(long long)v), __builtin_clrsb(-(int)u));
         sum += __builtin_popcount(u++) + __builtin_ffsl((long)v);
         printf(" %u\n", u);
     }
-    // CHECK: 123456789abcdef: efcd efcdab89 efcdab8967452301 | 20 32 32 | 0 0 0 | 0 0 7 0 1 1 2309737968
+    // CHECK: 123456789abcdef: efcd efcdab89 efcdab8967452301 | 20 32 32 | 0 0 0 | 0 0 7 0 1 1 0 6 6 0 2309737968
     // CHECK: 0 0 336
     printf("%d %d %ld\n", __builtin_ffs(0), __builtin_popcount(0), sum);
     char buf[8];
