@@ -286,6 +286,8 @@ public:
 /* The builtins that count and move bits (bits.cc): true and the value in
  * out when c calls one of them by name. */
 bool bit_builtin(translator &tr, const clang::CallExpr *c, llvm::StringRef name, operand &out);
+/* The floating-point classification builtins (fp_classify.cc), likewise. */
+bool fp_builtin(translator &tr, const clang::CallExpr *c, llvm::StringRef name, operand &out);
 
 }  // namespace vorl_cc
 
