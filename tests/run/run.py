@@ -33,26 +33,29 @@ Outcomes:
 TORTURE RULES (gcc.c-torture/execute). A test passes natively by returning
 0 or calling exit(0) and fails by calling abort(). It is built natively
 with -w and the options of its dg-options / dg-additional-options lines
-(those without a target selector). One rule skips what vorl-cc does not
-take: a test is skipped when its text matches one of SKIP_PATTERNS (dg-
-directives other than dg-do, dg-options, dg-additional-options and the
-effective targets every 64-bit host has, dg-prune-output, and dg-skip-if
-for other machines only; GNU extensions such as label values, range
-designators and nested functions (vorl-cc takes statement expressions,
-case ranges and typeof); inline asm; complex numbers; bit-fields; variadic function definitions; alloca;
-setjmp/longjmp; attributes other than those that only steer gcc's
-optimiser), when clang (vorl-cc's front end) rejects it (GNU extensions
-that clang does not implement), or when its native build fails or its
-native run does not exit with status 0 (the test is not valid on this
-host). Variable-length arrays, casts to unions and initialised flexible
-array members are found by clang's warnings for them (CLANG_RULE). The
-text the rule reads is the test's and that of the C files it includes.
+(those without a target selector); those that change the language (-std=,
+-D, -U, -fgnu89-inline) go to vorl-cc too. One rule skips what vorl-cc
+does not take: a test is skipped when its text matches one of
+SKIP_PATTERNS (dg- directives other than dg-do, dg-options,
+dg-additional-options, the effective targets every 64-bit host has,
+dg-prune-output, and dg-skip-if for other machines only; GNU extensions
+such as label values, range designators and nested functions (vorl-cc
+takes statement expressions, case ranges and typeof); inline asm; complex
+numbers; bit-fields; variadic function definitions; alloca; setjmp and
+longjmp; attributes other than those that only steer gcc's optimiser),
+when clang (vorl-cc's front end) rejects it (GNU extensions that clang does
+not implement), or when its native build fails or its native run does not
+exit with status 0 (the test is not valid on this host). Variable-length
+arrays, casts to unions and initialised flexible array members are found
+by clang's warnings for them (CLANG_RULE). The text the rule reads is the
+test's and that of the C files it includes.
 The plain grep rule keeps what this rule keeps less every test whose text
 names __builtin_ or __attribute__ at all; its count is printed apart
 ("plain grep rule: ..."), and a refusal of a test it keeps is a failure.
-Builtins that stand for a library function (__builtin_abort,
-__builtin_memcpy, __builtin_strlen, ...) need no mapping: vorl-cc calls the
-library function for them (and refuses the others as unsupported).
+Builtins need no mapping: vorl-cc calls the library function for those
+that stand for one (__builtin_abort, __builtin_memcpy, __builtin_strlen,
+...), writes out the bit and floating-point classification builtins, and
+refuses the others as unsupported.
 
 LINKED PROGRAMS. Each file of the program goes through vorl-cc,
 vorl-simple and vorl-to-c on its own, and gcc links the translated files
