@@ -795,7 +795,8 @@ static operand call(translator &tr, const clang::CallExpr *c, proc_sym *target =
                 return both.first;
             }
             operand bits;
-            if (id != 0 && (bit_builtin(tr, c, name, bits) || fp_builtin(tr, c, name, bits)))
+            if (id != 0 && (bit_builtin(tr, c, name, bits) || fp_builtin(tr, c, name, bits) ||
+                            overflow_builtin(tr, c, name, bits)))
                 return bits;
             if (id != 0 && tr.ctx.BuiltinInfo.isLibFunction(id) &&
                 !is_classification_macro(fd->getName())) {

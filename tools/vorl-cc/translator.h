@@ -288,6 +288,8 @@ public:
 bool bit_builtin(translator &tr, const clang::CallExpr *c, llvm::StringRef name, operand &out);
 /* The floating-point classification builtins (fp_classify.cc), likewise. */
 bool fp_builtin(translator &tr, const clang::CallExpr *c, llvm::StringRef name, operand &out);
+/* The checked-arithmetic builtins (overflow.cc), likewise. */
+bool overflow_builtin(translator &tr, const clang::CallExpr *c, llvm::StringRef name, operand &out);
 
 }  // namespace vorl_cc
 

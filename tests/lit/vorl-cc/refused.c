@@ -87,8 +87,8 @@ int vla(int n)
 #endif
 
 #ifdef BUILTIN
-int overflows(int a, int b, int *r) { return __builtin_add_overflow(a, b, r); }
-// BUILTIN: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: builtin function '__builtin_add_overflow'
+void *frame(void) { return __builtin_frame_address(0); }
+// BUILTIN: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: builtin function '__builtin_frame_address'
 // BUILTIN-NEXT: status 1
 #endif
 
