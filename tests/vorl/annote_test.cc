@@ -21,6 +21,7 @@
 #include "vorl/trees.h"
 #include "vorl/vorlobj.h"
 #include "vorl/vorlstreams.h"
+#include "text_capture.h"
 
 #ifndef VORL_TEST_TMP
 #define VORL_TEST_TMP "/tmp"
@@ -109,17 +110,7 @@ protected:
     }
 };
 
-template <typename F> std::string printed(F f)
-{
-    char *buf = nullptr;
-    size_t len = 0;
-    FILE *fp = open_memstream(&buf, &len);
-    f(fp);
-    fclose(fp);
-    std::string result(buf, len);
-    free(buf);
-    return result;
-}
+using test_text::printed;
 
 std::string ptr_text(const void *p)
 {

@@ -26,6 +26,7 @@
 #include "vorl/trees.h"
 #include "vorl/types.h"
 #include "vorl/vorlstreams.h"
+#include "text_capture.h"
 
 #ifndef VORL_TEST_TMP
 #define VORL_TEST_TMP "/tmp"
@@ -43,29 +44,8 @@ inline void ensure_library()
     }
 }
 
-// The text of a failed assertion or error, as a regular expression that
-// matches it literally.
-inline std::string lit(const std::string &s)
-{
-    std::string r;
-    for (char c : s) {
-        if (strchr(".[]()*+?{}|^$\\", c) != nullptr) r.push_back('\\');
-        r.push_back(c);
-    }
-    return r;
-}
-
-template <typename F> std::string printed(F f)
-{
-    char *buf = nullptr;
-    size_t len = 0;
-    FILE *fp = open_memstream(&buf, &len);
-    f(fp);
-    fclose(fp);
-    std::string result(buf, len);
-    free(buf);
-    return result;
-}
+using test_text::lit;
+using test_text::printed;
 
 // Expected record bytes, with ints in host order as the writer puts them.
 struct bytes {

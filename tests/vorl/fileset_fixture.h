@@ -37,12 +37,16 @@
 #include "vorl/trees.h"
 #include "vorl/types.h"
 #include "vorl/vorlstreams.h"
+#include "text_capture.h"
 
 #ifndef VORL_TEST_TMP
 #define VORL_TEST_TMP "/tmp"
 #endif
 
 namespace vorl_files {
+
+using test_text::lit;
+using test_text::printed;
 
 // Whether start_library made the clue stack that is in place now.
 inline bool &own_clue_stack()
@@ -118,19 +122,6 @@ inline void put_file_bytes(const std::string &path, const std::string &bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), (std::streamsize)bytes.size());
-}
-
-// What f prints on the FILE* it is given.
-template <typename F> std::string printed(F f)
-{
-    char *buf = nullptr;
-    size_t len = 0;
-    FILE *fp = open_memstream(&buf, &len);
-    f(fp);
-    fclose(fp);
-    std::string result(buf, len);
-    free(buf);
-    return result;
 }
 
 // A 4-byte int in host order, as the writer stores it.
@@ -438,18 +429,6 @@ inline void write_two_proc_program(const std::string &path)
             ti(new in_ldc(type_signed, operand(x), immed((int)strlen(name)))));
     }
     w.finish();
-}
-
-// The message of a library error or assertion as a regular expression
-// that matches it literally.
-inline std::string lit(const std::string &s)
-{
-    std::string r;
-    for (char c : s) {
-        if (strchr(".[]()*+?{}|^$\\", c) != nullptr) r.push_back('\\');
-        r.push_back(c);
-    }
-    return r;
 }
 
 }  // namespace vorl_files

@@ -28,6 +28,7 @@
 #include "vorl/types.h"
 #include "vorl/vardef.h"
 #include "vorl/vorlstreams.h"
+#include "text_capture.h"
 
 #ifndef VORL_TEST_TMP
 #define VORL_TEST_TMP "/tmp"
@@ -46,27 +47,8 @@ void ensure_library()
 
 char *in(const char *s) { return lexicon->enter(s)->sp; }
 
-std::string lit(const std::string &s)
-{
-    std::string r;
-    for (char c : s) {
-        if (strchr(".[]()*+?{}|^$\\", c) != nullptr) r.push_back('\\');
-        r.push_back(c);
-    }
-    return r;
-}
-
-template <typename F> std::string printed(F f)
-{
-    char *buf = nullptr;
-    size_t len = 0;
-    FILE *fp = open_memstream(&buf, &len);
-    f(fp);
-    fclose(fp);
-    std::string result(buf, len);
-    free(buf);
-    return result;
-}
+using test_text::lit;
+using test_text::printed;
 
 // A global table with the predefined types and one file table below it.
 class SymtabTest : public ::testing::Test {

@@ -22,6 +22,7 @@
 #include "vorl/symtab.h"
 #include "vorl/types.h"
 #include "vorl/vorlstreams.h"
+#include "text_capture.h"
 
 #ifndef VORL_TEST_TMP
 #define VORL_TEST_TMP "/tmp"
@@ -38,28 +39,8 @@ void ensure_registry()
     }
 }
 
-std::string literal(const std::string &s)
-{
-    std::string out;
-    for (char c : s) {
-        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
-            out += '\\';
-        out += c;
-    }
-    return out;
-}
-
-template <typename F> std::string printed(F f)
-{
-    char *buf = nullptr;
-    size_t len = 0;
-    FILE *fp = open_memstream(&buf, &len);
-    f(fp);
-    fclose(fp);
-    std::string s(buf, len);
-    free(buf);
-    return s;
-}
+using test_text::lit;
+using test_text::printed;
 
 std::string record_text(type_node *t)
 {
@@ -321,7 +302,7 @@ TEST_F(TypeRecordsTest, MalformedRecordsAreFatalAndNameTheFile)
                                           "record \"") +
                               r.name + "\" (" + r.reason + ")";
         EXPECT_EXIT(check_type_record(an, "bad.vorl"),
-                    testing::ExitedWithCode(1), literal(message));
+                    testing::ExitedWithCode(1), lit(message));
         delete an;
     }
 
@@ -329,7 +310,7 @@ TEST_F(TypeRecordsTest, MalformedRecordsAreFatalAndNameTheFile)
     annote *odd = record(k_line, {immed(1u)});
     check_type_record(odd, "bad.vorl");
     EXPECT_DEATH(type_node::scan_from_annote(odd),
-                 literal("type_node::scan_from_annote: unknown type kind"));
+                 lit("type_node::scan_from_annote: unknown type kind"));
     delete odd;
 }
 
@@ -371,7 +352,7 @@ TEST_F(TypeRecordsTest, UnresolvedReferencesInRecords)
         annote *an = record(w.name, w.imms);
         check_type_record(an, "refs.vorl");
         type_node *t = type_node::scan_from_annote(an);
-        EXPECT_DEATH(t->cvt_from_annote(an, &syms), literal(w.message));
+        EXPECT_DEATH(t->cvt_from_annote(an, &syms), lit(w.message));
         delete an;
         delete t;
     }
@@ -381,7 +362,7 @@ TEST_F(TypeRecordsTest, UnresolvedReferencesInRecords)
     ptr_type p;
     p.set_type_id(62);
     EXPECT_DEATH(p.cvt_from_annote(an, &syms),
-                 literal("id == an->immeds()->pop().unsigned_int()"));
+                 lit("id == an->immeds()->pop().unsigned_int()"));
     delete an;
 }
 
@@ -392,7 +373,7 @@ TEST_F(TypeRecordsTest, CyclesOutsideAggregatesAreRefused)
     auto cycle_message = [&](unsigned id) {
         char buf[200];
         snprintf(buf, sizeof buf, cycle, id);
-        return literal(buf);
+        return lit(buf);
     };
 
     {   // A pointer to itself.
@@ -471,7 +452,7 @@ TEST_F(TypeRecordsTest, NestingDepthIsBounded)
              "File 'deep.vorl': type #%u is nested more than %u levels deep",
              max_type_nesting + 2, max_type_nesting);
     EXPECT_EXIT(check_type_cycles(&deep, "deep.vorl"),
-                testing::ExitedWithCode(1), literal(buf));
+                testing::ExitedWithCode(1), lit(buf));
 }
 
 TEST_F(TypeRecordsTest, WritingRequiresComponentsAndNames)
@@ -508,7 +489,7 @@ TEST_F(TypeRecordsTest, WritingRequiresComponentsAndNames)
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.message);
-        EXPECT_DEATH(r.act(), literal(r.message));
+        EXPECT_DEATH(r.act(), lit(r.message));
     }
 }
 
@@ -538,19 +519,19 @@ TEST_F(TypeRecordsTest, ReferencesMustBeNumberedAndVisible)
     delete an;
 
     EXPECT_DEATH(unnumbered->write_check(),
-                 literal("attempt to write reference to type with no "
+                 lit("attempt to write reference to type with no "
                          "type_id"));
     ptr_type *to_unnumbered = new ptr_type(unnumbered);
     one->add_type(to_unnumbered);
     EXPECT_DEATH(to_unnumbered->cvt_to_annote(),
-                 literal("attempt to write reference to type with no "
+                 lit("attempt to write reference to type with no "
                          "type_id"));
     write_scope = two;
     char buf[200];
     snprintf(buf, sizeof buf,
              "attempt to write reference to type #%u used outside its scope",
              local->type_id());
-    EXPECT_DEATH(local->write_check(), literal(buf));
+    EXPECT_DEATH(local->write_check(), lit(buf));
     write_scope = nullptr;
 }
 
@@ -651,10 +632,10 @@ TEST_F(TypeRecordsTest, PrintedForms)
 
     type_node *no_base = keep(new modifier_type(TYPE_CONST, nullptr), 21);
     EXPECT_DEATH(printed([&](FILE *fp) { no_base->print_abbrev(fp); }),
-                 literal("type_node::print_abbrev - invalid operator"));
+                 lit("type_node::print_abbrev - invalid operator"));
     type_node *no_ref = keep(new ptr_type(nullptr), 22);
     EXPECT_DEATH(printed([&](FILE *fp) { no_ref->print_full(fp, 0); }),
-                 literal("ptr_type::print - missing ref type"));
+                 lit("ptr_type::print - missing ref type"));
     target.size[C_ptr] = saved_ptr_size;
 }
 
@@ -791,7 +772,7 @@ TEST_F(TypeFileTest, PointerCycleInAFileIsRefused)
              "File '%s': type #%u refers back to itself other than through "
              "a group, struct or union",
              path.c_str(), c->type_id());
-    EXPECT_EXIT(read_back(), testing::ExitedWithCode(1), literal(buf));
+    EXPECT_EXIT(read_back(), testing::ExitedWithCode(1), lit(buf));
 }
 
 } // namespace
