@@ -22,6 +22,9 @@
  * the procedure table and never clash with the user's labels, which are
  * made first.
  */
+#include <algorithm>
+#include <cmath>
+
 #include "tools/vorl-cc/translator.h"
 
 #include <unordered_map>
@@ -101,7 +104,20 @@ operand translator::float_const(type_node *t, const llvm::APFloat &f)
     if (t->size() <= 64) return ldc(*this, t, float_immed(f, t->size()));
     /* Wider than a double (long double): the simple form holds floating
      * constants as doubles, so the value is the sum of the nearest double
-     * and the double nearest the rest, added in the constant's type. */
+     * and the double nearest the rest, added in the constant's type. A
+     * value beyond the exponents of a double (1e-4000L, LDBL_MAX) is that
+     * sum for its significand, scaled by powers of two that doubles hold
+     * (exactly: only the exponent changes). */
+    int exponent = f.isFiniteNonZero() ? ilogb(f) : 0;
+    if (exponent > 1000 || exponent < -1000) {
+        operand x = float_const(t, scalbn(f, -exponent, llvm::APFloat::rmNearestTiesToEven));
+        for (int left = exponent; left != 0;) {
+            int step = left > 0 ? std::min(left, 1000) : std::max(left, -1000);
+            x = emit_value(new in_rrr(io_mul, t, operand(), x, ldc(*this, t, immed(std::ldexp(1.0, step)))));
+            left -= step;
+        }
+        return x;
+    }
     bool lost = false;
     llvm::APFloat hi = f;
     hi.convert(llvm::APFloat::IEEEdouble(), llvm::APFloat::rmNearestTiesToEven, &lost);

@@ -26,6 +26,7 @@
 #include <string.h>
 #include <stdlib.h>
 #include <limits.h>
+#include <float.h>
 
 typedef unsigned char u8;
 struct S { char c; short s; int i; long l; double d; u8 bytes[5]; };
@@ -85,6 +86,12 @@ static void floats(void)
     double s = 0; for (int k = 0; k < 4; k++) s += dtab[k];
     printf("%g %d %d\n", s, d > f, f == 1.0f / 3);
     ld = ld * 7 - 1; printf("%Lg\n", ld);
+    /* long double constants beyond a double's exponents, to the last bit:
+     * tiny, subnormal, huge, both signs. */
+    long double wide[] = {1e-4000L, LDBL_MAX, -LDBL_MAX, LDBL_MIN, 3.64519953188247460253e-4951L,
+                          1.2345678901234567891e-3000L, -9.87654321098765432e2000L};
+    for (int k = 0; k < 7; k++) printf("%La ", wide[k] * (ld + 1));
+    printf("\n");
 }
 
 static void pointers(void)
