@@ -11,8 +11,7 @@
  *   isinf x       (x == +inf) | (x == -inf); isinf_sign: the difference
  *   isfinite x    (x == x) & (x != +inf) & (x != -inf)
  *   isnormal x    isfinite x & ((min <= x) | (x <= -min)), min the least
- *                 normal number of the type (long double: see
- *                 at_least_normal)
+ *                 normal number of the type
  *   fpclassify    the sum of each class's value times its 0-or-1 test
  *   signbit x     the top bit of x's most significant byte in memory (the
  *                 sign of a NaN or of -0.0 shows in no comparison), read
@@ -77,38 +76,16 @@ struct fp_tests {
         operand r = op(io_and, op(io_seq, operand(x), operand(x)), op(io_sne, operand(x), inf(false)));
         return op(io_and, r, op(io_sne, operand(x), inf(true)));
     }
-    /* |x| >= the least normal number. Floating constants travel as
-     * doubles (or sums of two), so for long double, whose least normal
-     * number no double holds, x is scaled up by powers of two that doubles
-     * do hold (exactly: only the exponent changes) and compared with 1. */
+    /* |x| >= the least normal number. */
     operand at_least_normal()
     {
-        llvm::APFloat least = llvm::APFloat::getSmallestNormalized(sem, false);
-        llvm::APFloat as_double = least;
-        bool loses = false;
-        as_double.convert(llvm::APFloat::IEEEdouble(), llvm::APFloat::rmNearestTiesToEven, &loses);
-        if (!loses)
-            return op(io_ior, op(io_sle, least_normal(false), operand(x)),
-                      op(io_sle, operand(x), least_normal(true)));
-        var_sym *s = tr.new_temp(ft);
-        tr.assign_var(s, operand(x));
-        for (int left = -ilogb(least); left > 0; left -= 1000) {
-            llvm::APFloat factor = llvm::scalbn(llvm::APFloat(sem, 1), std::min(left, 1000),
-                                                llvm::APFloat::rmNearestTiesToEven);
-            tr.assign_var(s, tr.emit_value(new in_rrr(io_mul, ft, operand(), operand(s),
-                                                      tr.float_const(ft, factor))));
-        }
-        llvm::APFloat one(sem, 1), minus_one(sem, 1);
-        minus_one.changeSign();
-        return op(io_ior, op(io_sle, tr.float_const(ft, one), operand(s)),
-                  op(io_sle, operand(s), tr.float_const(ft, minus_one)));
+        return op(io_ior, op(io_sle, least_normal(false), operand(x)),
+                  op(io_sle, operand(x), least_normal(true)));
     }
     operand isnormal()
     {
-        /* The scaling ends expressions: it goes first, so that no pending
-         * value waits across it. */
-        operand big = at_least_normal();
-        return op(io_and, isfinite(), big);
+        operand f = isfinite();
+        return op(io_and, f, at_least_normal());
     }
     var_sym *hold(operand v)
     {
