@@ -512,18 +512,24 @@ def main():
             continue
         if shutil.which("csmith") is None:
             sys.exit("run.py: csmith is not installed (scripts/corpora.sh installs it)")
-        cdir = os.path.join(work, "csmith")
+        cdir = os.path.abspath(os.path.join(work, "csmith"))
         os.makedirs(cdir, exist_ok=True)
         for s in seed_range(seeds):
             f = os.path.join(cdir, "%s-%d.c" % (stem, s))
             if not os.path.exists(f):
                 generate.append(["csmith", "--seed", str(s)] + opts + ["-o", f])
             progs.append((f, [f], "csmith"))
-    # csmith takes up to a second a program: make them side by side (each
-    # leaves platform.info in its working folder, the same for all).
+    # csmith takes up to a second a program: make them side by side, each
+    # in a folder of its own (csmith writes and reads platform.info in its
+    # working folder, and two of them at once in one folder can fail).
+    def make(k_cmd):
+        k, cmd = k_cmd
+        cwd = os.path.join(work, "csmith", ".gen-%d" % k)
+        os.makedirs(cwd, exist_ok=True)
+        subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, cwd=cwd)
+        shutil.rmtree(cwd, ignore_errors=True)
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        list(pool.map(lambda cmd: subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL,
-                                                 cwd=os.path.join(work, "csmith")), generate))
+        list(pool.map(make, enumerate(generate)))
     if not progs:
         ap.error("no programs given")
 
