@@ -500,7 +500,7 @@ def main():
     args = ap.parse_intermixed_args()
 
     tools = Tools(args.build)
-    work = args.work or tempfile.mkdtemp(prefix="vorl-run-")
+    work = os.path.abspath(args.work or tempfile.mkdtemp(prefix="vorl-run-"))
     os.makedirs(work, exist_ok=True)
     progs = collect(args.paths, args.sample)
     for folder in args.linked or []:
