@@ -24,15 +24,16 @@ void c_writer::declare_var(var_sym *v, boolean hoisted)
     if (!global) q = "static ";
     else if (!v->has_var_def()) q = "extern ";
     if (v->type()->is_volatile()) q += "volatile ";
-    std::string decl = q + ctype(v->type()) + " " + name_of(v);
+    /* An array of unknown size (`extern int a[];`): another unit holds the
+     * object, so it is declared without a size, not as a block of no bytes
+     * that gcc would take for an empty object. */
     type_node *ut = v->type()->unqual();
-    if (q == "extern " && ut->is_array() && ((array_type *)ut)->are_bounds_unknown()) {
-        /* An array of unknown size (`extern int a[];`): another unit holds
-         * the object, so it is declared without a size, not as a block of
-         * no bytes that gcc would take for an empty object. */
-        decl = q + (v->type()->is_volatile() ? "volatile " : "") + "unsigned char " + name_of(v) +
-               "[] __attribute__((aligned(" + std::to_string(align_of(v->type())) + ")))";
-    }
+    boolean unknown_size = global && !v->has_var_def() && ut->is_array() &&
+                           ((array_type *)ut)->are_bounds_unknown();
+    std::string decl = unknown_size
+                           ? q + "unsigned char " + name_of(v) + "[] __attribute__((aligned(" +
+                                 std::to_string(align_of(v->type())) + ")))"
+                           : q + ctype(v->type()) + " " + name_of(v);
     var_def *d = nullptr;
     if (v->has_var_def()) {
         d = t->lookup_var_def(v);
