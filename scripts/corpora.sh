@@ -11,18 +11,7 @@
 set -e
 cd "$(dirname "$0")/.."
 BUILD=${1:-${VORL_BUILD_DIR:-build}}
-PKGS="gcc-12-source csmith libcsmith-dev"
-missing=""
-for p in $PKGS; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  echo "== installing:$missing"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y $missing ||
-    { $SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y $missing; }
-fi
+sh scripts/deps.sh gcc-12-source csmith libcsmith-dev
 TARBALL=/usr/src/gcc-12/gcc-12.2.0-dfsg.tar.xz
 TESTSUITE=gcc-12.2.0/gcc/testsuite
 DEST="$BUILD/corpora"

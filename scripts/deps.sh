@@ -1,8 +1,11 @@
 #!/bin/sh
-# Installs the Debian packages the toolkit builds and tests with, only those
-# that are missing. Needs root (or sudo) when something is missing.
+# Installs Debian packages, only those that are missing: the ones given as
+# arguments, or by default those the toolkit builds and tests with.
+# Needs root (or sudo) when something is missing.
+# Usage: scripts/deps.sh [package...]
 set -e
-PKGS="cmake make g++ python3 libgtest-dev libgmock-dev libbenchmark-dev llvm-14-tools libclang-14-dev libclang-cpp14-dev"
+PKGS="$*"
+[ -n "$PKGS" ] || PKGS="cmake make g++ python3 libgtest-dev libgmock-dev libbenchmark-dev llvm-14-tools libclang-14-dev libclang-cpp14-dev"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -14,5 +17,5 @@ if [ -n "$missing" ]; then
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y $missing
 else
-  echo "== all build packages present"
+  echo "== packages present:$(printf ' %s' $PKGS)"
 fi
