@@ -434,14 +434,8 @@ void tree_node_list::flatten()
  * cvt_to_trees
  */
 
-/* A node ends an expression when its value goes nowhere else in the
- * list: a structured node, a store, branch, return, label or block copy,
- * or an instruction whose destination is not another instruction. */
-static boolean ends_expr(tree_node *t)
+boolean ends_expression(instruction *i)
 {
-    if (!t->is_instr()) return TRUE;
-    instruction *i = ((tree_instr *)t)->instr();
-    if (i == nullptr) return TRUE;
     switch (i->opcode()) {
     case io_str:
     case io_btrue:
@@ -453,9 +447,17 @@ static boolean ends_expr(tree_node *t)
     case io_memcpy:
         return TRUE;
     default:
-        break;
+        return !i->dst_op().is_instr();
     }
-    return !i->dst_op().is_instr();
+}
+
+/* A node ends an expression when it is structured (or empty), or holds an
+ * instruction that does. */
+static boolean ends_expr(tree_node *t)
+{
+    if (!t->is_instr()) return TRUE;
+    instruction *i = ((tree_instr *)t)->instr();
+    return i == nullptr || ends_expression(i);
 }
 
 /* Deepest expression tree that cvt_to_trees builds. A flat list from a

@@ -87,6 +87,12 @@ enum tree_for_test : uint32_t {
 /* "EQ", "NEQ", ... "ULTE"; null for a value outside the enumeration. */
 const char *for_test_name(tree_for_test t);
 
+/* Whether an instruction of a flat list ends an expression, the rule by
+ * which cvt_to_trees cuts a list into trees: a store, branch, return,
+ * label, multiway branch or block copy, or an instruction whose value goes
+ * to no later instruction. */
+boolean ends_expression(instruction *i);
+
 typedef void (*tree_map_f)(tree_node *t, void *x);
 typedef void (*instr_map_f)(instruction *i, void *x);
 

@@ -250,27 +250,6 @@ void translator::mark_line(clang::SourceLocation loc)
     emit(m);
 }
 
-/* The rule by which a flat list is cut into expressions: a node ends one
- * unless its value goes to a later instruction. A value must also not wait
- * across a call (other than its own call): the simple form lets no
- * temporary live across one. */
-static bool ends_expression(instruction *i)
-{
-    switch (i->opcode()) {
-    case io_str:
-    case io_btrue:
-    case io_bfalse:
-    case io_jmp:
-    case io_ret:
-    case io_lab:
-    case io_mbr:
-    case io_memcpy:
-        return true;
-    default:
-        return !i->dst_op().is_instr();
-    }
-}
-
 /* Instructions whose value needs a destination (a call's may go nowhere). */
 static bool produces_value(instruction *i)
 {
@@ -293,8 +272,11 @@ static bool produces_value(instruction *i)
 
 void translator::check_flat_list()
 {
-    /* For each value waiting for its user: how many expressions had ended
-     * when it was made. */
+    /* Expressions end as the library cuts a list into trees
+     * (ends_expression); a value must also not wait across a call other
+     * than its own, since the simple form lets no temporary live across
+     * one. For each value waiting for its user: how many expressions had
+     * ended, and how many calls had been made, when it was made. */
     std::unordered_map<instruction *, std::pair<unsigned, unsigned>> waiting;
     unsigned ended = 0, calls = 0;
     tree_node_list_iter it(cur.body);
