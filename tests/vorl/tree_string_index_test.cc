@@ -16,20 +16,11 @@
 #include "vorl/tree_string_index.h"
 #include "vorl/ts_ptr_index.h"
 
+#include "text_capture.h"
+
 namespace {
 
-template <class F>
-std::string capture(F print)
-{
-    char *buf = nullptr;
-    size_t len = 0;
-    FILE *fp = open_memstream(&buf, &len);
-    print(fp);
-    fclose(fp);
-    std::string out(buf, len);
-    free(buf);
-    return out;
-}
+using test_text::printed;
 
 // Replaces every "(0x<hex>)" (an entry address) by "(E)".
 std::string mask_entries(const std::string &in)
@@ -55,7 +46,7 @@ std::string mask_entries(const std::string &in)
 // so they print deterministically.
 std::string shape(tree_string_index &t)
 {
-    return mask_entries(capture([&](FILE *fp) { t.development_internals_dump(fp); }));
+    return mask_entries(printed([&](FILE *fp) { t.development_internals_dump(fp); }));
 }
 
 void *data(uintptr_t v)
@@ -196,7 +187,7 @@ TEST(TreeStringIndexTest, ListBecomesTableAndWidens)
     EXPECT_EQ(s.find("list"), std::string::npos);
     EXPECT_NE(s.find("        sub <\"x\">\n          table[' '..'~']\n"), std::string::npos) << s;
     // Entries listed in character order, whatever the order of entering.
-    std::string listing = capture([&](FILE *fp) { t.development_dump(fp, nullptr); });
+    std::string listing = printed([&](FILE *fp) { t.development_dump(fp, nullptr); });
     listing = mask_entries(listing);
     EXPECT_EQ(listing,
               "    (E) \"xa\": [0x4]\n    (E) \"xb\": [0x2]\n    (E) \"xc\": [0x5]\n"
@@ -290,7 +281,7 @@ TEST(TreeStringIndexTest, RandomAgainstMap)
                     ASSERT_EQ(t.lookup(kv.first.c_str()), data(kv.second)) << kv.first;
                 // The listing holds exactly the model's keys, in signed order.
                 std::string listing =
-                    capture([&](FILE *fp) { t.development_dump(fp, nullptr); });
+                    printed([&](FILE *fp) { t.development_dump(fp, nullptr); });
                 size_t lines = 0;
                 for (char ch : listing)
                     lines += ch == '\n';
@@ -315,16 +306,16 @@ static void print_data(FILE *fp, void *d)
 TEST(TreeStringIndexTest, ListingsAndStatistics)
 {
     tree_string_index t;
-    EXPECT_EQ(capture([&](FILE *fp) { t.development_dump(fp, nullptr); }), "  <empty>\n");
+    EXPECT_EQ(printed([&](FILE *fp) { t.development_dump(fp, nullptr); }), "  <empty>\n");
     si_entry *abc = t.enter("abc", data(7));
     t.enter("abd", data(9));
     char line[64];
     snprintf(line, sizeof line, "    (%p) \"abc\": <7>\n", (void *)abc);
-    std::string listing = capture([&](FILE *fp) { t.development_dump(fp, print_data); });
+    std::string listing = printed([&](FILE *fp) { t.development_dump(fp, print_data); });
     EXPECT_EQ(listing.rfind(line, 0), 0u) << listing;
     EXPECT_NE(listing.find("\"abd\": <9>\n"), std::string::npos);
 
-    std::string stats = capture([&](FILE *fp) { t.development_stats_dump(fp); });
+    std::string stats = printed([&](FILE *fp) { t.development_stats_dump(fp); });
     auto value = [&](const char *label) {
         size_t at = stats.find(label);
         EXPECT_NE(at, std::string::npos) << label;
