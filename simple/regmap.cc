@@ -17,12 +17,29 @@ reg_map::~reg_map()
     empty();
 }
 
+/* Numbers entered in the hash table while the array was shorter move into
+ * the array once it covers them, so that a lookup needs to look in one
+ * place only. Each entry moves once; the array grows by doubling, so the
+ * table is scanned only a logarithmic number of times. */
+void reg_map::adopt_sparse()
+{
+    for (auto it = sparse.begin(); it != sparse.end();) {
+        if ((size_t)it->first < dense.size()) {
+            dense[it->first] = it->second;
+            it = sparse.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 simple_reg **reg_map::slot(int r, boolean grow)
 {
     if (r >= 0 && (size_t)r < dense.size())
         return &dense[r];
     if (r >= 0 && grow && (size_t)r < entered * 2 + dense_slack) {
         dense.resize((size_t)r * 2 + 16, nullptr);
+        adopt_sparse();
         return &dense[r];
     }
     return nullptr;

@@ -30,6 +30,7 @@ class reg_map {
     int nxt;                               /* next number next_num hands out */
 
     simple_reg **slot(int r, boolean grow);
+    void adopt_sparse();
 
 public:
     explicit reg_map(int sz);

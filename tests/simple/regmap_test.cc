@@ -75,6 +75,25 @@ TEST(RegMap, ManyTemporaries)
     EXPECT_EQ(m.next_num(), 100001);
 }
 
+// A file lists a procedure's variables before its temporaries: a high
+// number read first goes to the hash table, and the dense array then grows
+// past it as the temporaries are entered. It must still be found, and
+// still count as taken.
+TEST(RegMap, NumberEnteredBeforeTheArrayGrewPastIt)
+{
+    reg_map m(100);
+    m.set_reg(5000, reg(5000));
+    for (int n = 1; n < 5000; n++)
+        m.set_reg(n, reg(n));
+    for (int n = 5001; n < 6000; n++)
+        m.set_reg(n, reg(n));
+    ASSERT_NE(m.get_reg(5000), nullptr);
+    EXPECT_EQ(m.get_reg(5000)->num, 5000);
+    EXPECT_EQ(m.next_num(), 6000);
+    EXPECT_EXIT(m.set_reg(5000, reg(5000)), ::testing::ExitedWithCode(255),
+                "Error: duplicate register in register table");
+}
+
 TEST(RegMapDeathTest, DuplicateNumber)
 {
     EXPECT_EXIT(
