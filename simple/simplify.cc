@@ -14,6 +14,7 @@
 #include "simple/ops.h"
 #include "simple/regmap.h"
 #include "simple/simple_internal.h"
+#include "simple/source_lines.h"
 #include "vorl/vorl.h"
 
 /* The lowering's state for the procedure being lowered. */
@@ -347,8 +348,27 @@ static void simplify_immed(immed i, simple_immed *v)
     }
 }
 
+/* The position of the last "line" mark seen: [line number][file name]. */
+static const char *mark_file = nullptr;
+static unsigned mark_line = 0;
+
+static void note_mark_position(instruction *mrk)
+{
+    immed_list *iml = mrk->are_annotations() ? (immed_list *)mrk->peek_annote(k_line) : nullptr;
+    if (iml == nullptr || iml->count() != 2)
+        return;
+    immed &line = iml->head()->contents;
+    immed &file = iml->head()->next()->contents;
+    if (line.is_unsigned_int() && file.is_string()) {
+        mark_line = line.unsigned_int();
+        mark_file = file.string();
+    }
+}
+
 static void emit_instr(simple_instr *s)
 {
+    if (mark_file != nullptr)
+        set_instr_source_line(s, mark_file, mark_line);
     tail->next = s;
     s->prev = tail;
     tail = s;
@@ -403,6 +423,7 @@ static void simplify_instr(tree_node *tn, void *)
     simple_instr *s = nullptr;
     switch (in->opcode()) {
     case io_mrk:
+        note_mark_position(in);
         take_line_annote(in);
         return;
     case io_ldc: {
@@ -470,6 +491,9 @@ simple_instr *simplify_proc(proc_sym *p, reg_map *r, op_map *o, annote **lp)
     cur_regs = r;
     cur_ops = o;
     line_annote_ptr = lp;
+    forget_all_source_lines();
+    mark_file = nullptr;
+    mark_line = 0;
     proc_symtab *psyms = p->block()->proc_syms();
     if (!psyms->children()->is_empty())
         simple_error("procedure contains nested blocks");
@@ -504,6 +528,7 @@ extern "C" simple_instr *new_instr(simple_op op, simple_type *t)
 
 extern "C" void free_instr(simple_instr *s)
 {
+    forget_instr_source_line(s);
     if (s->opcode == CALL_OP)
         delete[] s->u.call.args;
     else if (s->opcode == MBR_OP)

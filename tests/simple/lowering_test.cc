@@ -9,6 +9,7 @@
 #include "simple/regmap.h"
 #include "simple/simple_internal.h"
 #include "simple/simplify.h"
+#include "simple/source_lines.h"
 #include "vorl/fileset_fixture.h"
 
 namespace {
@@ -75,6 +76,35 @@ TEST_F(Lowering, OnlyTheFirstLineAnnotationIsTaken)
     lower();
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(printed([&](FILE *fp) { line->print(fp); }), "[\"line\": 12 \"a.c\"]");
+    delete line;
+}
+
+// Each instruction keeps the position of the last line mark before it;
+// instructions before the first mark have none, and freeing forgets.
+TEST_F(Lowering, InstructionsKeepTheirSourceLines)
+{
+    add(new in_ldc(type_signed, operand(), immed(0)));
+    for (int n : {12, 13}) {
+        in_rrr *mrk = new in_rrr(io_mrk, type_void);
+        mrk->append_annote(k_line, new immed_list(immed(n), immed("a.c")));
+        add(mrk);
+        add(new in_ldc(type_signed, operand(), immed(n)));
+        add(new in_ldc(type_signed, operand(), immed(n)));
+    }
+    simple_instr *list = lower();
+    std::vector<unsigned> lines;
+    for (simple_instr *s = list; s != nullptr; s = s->next) {
+        simple_source_line l = instr_source_line(s);
+        lines.push_back(l.line);
+        if (l.file != nullptr) {
+            EXPECT_STREQ(l.file, "a.c");
+        }
+    }
+    EXPECT_EQ(lines, (std::vector<unsigned>{0, 12, 12, 13, 13}));
+    simple_instr *second = list->next;
+    list->next = second->next;
+    free_instr(second);
+    EXPECT_EQ(instr_source_line(second).file, nullptr);
     delete line;
 }
 
