@@ -36,6 +36,7 @@ instruction::~instruction()
                         ("instruction::~instruction - instruction not yet "
                          "removed"));
     if (dst.is_instr()) remove();
+    forget_raw_placeholder(this);
 }
 
 operand *instruction::get_src_ptr(unsigned)
@@ -68,6 +69,17 @@ void instruction::store_src(operand *slot, operand r)
     vorl_assert_message(!old.is_instr() || r.is_null() || (r == old),
                         ("check_new_src - instruction operand not yet "
                          "removed"));
+    if (old.is_instr() && (r != old)) {
+        /* The source is cleared: the producer no longer has this user, and
+         * a sub-expression leaves this tree with it, so that neither keeps
+         * pointing at the other once one of them is destroyed. */
+        instruction *v = old.instr();
+        if (v->dst == operand(this)) {
+            if ((par != nullptr) && (v->par == par) && (par->instr() != v))
+                par->remove_instr(v);
+            v->dst = operand();
+        }
+    }
     if (r.is_instr()) {
         instruction *v = r.instr();
         v->dst = operand(this);
@@ -89,7 +101,10 @@ void instruction::free_srcs()
             continue;
         }
         v->remove();
-        if (v->par == nullptr) delete v;
+        if (v->par == nullptr)
+            delete v;
+        else if (is_raw_placeholder(v))
+            free_raw_placeholder(v);
     }
 }
 

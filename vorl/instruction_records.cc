@@ -67,6 +67,9 @@ static void check_read_src(instruction *user, operand r, in_stream *is)
 {
     if (!r.is_instr()) return;
     instruction *v = r.instr();
+    /* A placeholder of raw-symbol mode stands for an instruction that was
+     * not looked up: nothing is known of it to check. */
+    if (is_raw_placeholder(v)) return;
     inst_format f = v->format();
     if_ops o = v->opcode();
     boolean no_result = (f == inf_bj) || (f == inf_mbr) || (f == inf_lab) ||

@@ -5,6 +5,8 @@
  */
 #include "vorl/operand.h"
 
+#include <unordered_set>
+
 #include "vorl/immed.h"
 #include "vorl/instruction.h"
 #include "vorl/symbols.h"
@@ -14,6 +16,31 @@
 #include "vorl/vorlstreams.h"
 
 boolean _vorl_raw_syms = FALSE;
+
+/* The placeholders alive now; empty unless raw-symbol mode was used, so the
+ * check made for every destroyed instruction costs nothing otherwise. */
+static std::unordered_set<instruction *> raw_placeholders;
+
+boolean is_raw_placeholder(instruction *i)
+{
+    return !raw_placeholders.empty() && raw_placeholders.count(i) != 0;
+}
+
+void free_raw_placeholder(instruction *i)
+{
+    vorl_assert(is_raw_placeholder(i) && i->parent() != nullptr);
+    delete i->parent();
+}
+
+void forget_raw_placeholder(instruction *i)
+{
+    if (!raw_placeholders.empty()) raw_placeholders.erase(i);
+}
+
+unsigned raw_placeholder_count()
+{
+    return (unsigned)raw_placeholders.size();
+}
 
 boolean operand_dataonly::is_expr() const
 {
@@ -116,6 +143,7 @@ operand::operand(in_stream *is, base_symtab *syms, tree_node *t)
             in_rrr *ph = new in_rrr(io_nop, type_void);
             ph->set_number(n);
             new tree_instr(ph);
+            raw_placeholders.insert(ph);
             u.i = ph;
             return;
         }

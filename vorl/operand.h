@@ -43,6 +43,18 @@ enum operand_kinds : uint32_t {
  * instructions instead of being resolved (raw-symbol mode). FALSE at start. */
 extern boolean _vorl_raw_syms;
 
+/* A placeholder of raw-symbol mode belongs to the instruction whose source
+ * names it: destroying that user destroys the placeholder and the free node
+ * that gives it a parent. One taken out of its user is the caller's, to be
+ * destroyed with its node (`delete ph->parent()`). */
+boolean is_raw_placeholder(instruction *i);
+/* Destroys a placeholder and its node. */
+void free_raw_placeholder(instruction *i);
+/* Forgets an instruction being destroyed, if it is a placeholder. */
+void forget_raw_placeholder(instruction *i);
+/* How many placeholders exist now. */
+unsigned raw_placeholder_count();
+
 /* The data and the read-only queries. No constructor or destructor of its
  * own, so that it may be a member of a union. */
 class operand_dataonly {

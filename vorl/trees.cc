@@ -86,20 +86,36 @@ base_symtab *tree_node_list::scope()
     return par->scope();
 }
 
+/* The nodes that map is visiting now, innermost first. A callback may
+ * destroy the node it is given; the node's destructor marks its record, so
+ * that a pre-order walk does not then descend into freed memory. */
+struct map_visit {
+    tree_node *node;
+    boolean destroyed;
+    map_visit *outer;
+};
+static map_visit *visits = nullptr;
+
+tree_node::~tree_node()
+{
+    for (map_visit *v = visits; v != nullptr; v = v->outer)
+        if (v->node == this) v->destroyed = TRUE;
+}
+
 void tree_node_list::map(tree_map_f f, void *x, boolean preorder,
                          boolean descend)
 {
     tree_node_list_iter it(this);
     while (!it.is_empty()) {
         tree_node *t = it.step();
-        /* Asked before f runs, so that f may destroy a node without
-         * children (the common case) even in pre-order. */
-        boolean has_children = t->num_child_lists() > 0;
+        map_visit visit = {t, FALSE, visits};
+        visits = &visit;
         push_clue(t);
         if (preorder) f(t, x);
-        if (descend && has_children) t->map(f, x, preorder, TRUE);
-        if (!preorder) f(t, x);
+        if (descend && !visit.destroyed) t->map(f, x, preorder, TRUE);
+        if (!preorder && !visit.destroyed) f(t, x);
         pop_clue(t);
+        visits = visit.outer;
     }
 }
 

@@ -128,7 +128,7 @@ protected:
     void print_line_start(FILE *fp, int depth);
 
 public:
-    virtual ~tree_node() {}
+    virtual ~tree_node();
     object_kinds object_kind() override { return TREE_OBJ; }
     virtual tree_kinds kind() = 0;
     /* The procedure the node belongs to, or null when it is in no list or

@@ -134,6 +134,38 @@ TEST_F(InstructionTest, RemoveDetachesFromTheUser)
     EXPECT_EQ(destroyed, 1);
 }
 
+// Clearing a source unlinks the producer: a flat-list producer keeps its
+// node but names no user, a sub-expression leaves the user's tree. Either
+// can then be destroyed after the user without touching it.
+TEST_F(InstructionTest, ClearingASourceUnlinksTheProducer)
+{
+    counted_ldc *flat = new counted_ldc(1);
+    tree_node_list *l = new tree_node_list;
+    l->append(new tree_instr(flat));
+    counted_ldc *sub = new counted_ldc(2);
+    in_rrr *u = new in_rrr(io_add, int_t, operand(v), operand(flat), operand(sub));
+    l->append(new tree_instr(u));
+    ASSERT_EQ(sub->parent(), l->tail()->contents);
+    u->set_src1(operand());
+    u->set_src2(operand());
+    EXPECT_EQ(flat->dst_op(), operand());
+    EXPECT_EQ(flat->parent(), l->head()->contents);
+    EXPECT_EQ(sub->dst_op(), operand());
+    EXPECT_EQ(sub->parent(), nullptr);
+    delete l;
+    EXPECT_EQ(destroyed, 1);
+    delete sub;
+
+    // The plain case: v = ldc 1; u = neg v; clear; destroy u, then v.
+    counted_ldc *c = new counted_ldc(3);
+    in_rrr *neg = new in_rrr(io_neg, int_t, operand(w), operand(c));
+    neg->set_src1(operand());
+    EXPECT_EQ(c->dst_op(), operand());
+    delete neg;
+    delete c;
+    EXPECT_EQ(destroyed, 3);
+}
+
 TEST_F(InstructionTest, SourceAndDestinationRules)
 {
     counted_ldc *a = new counted_ldc(1);
@@ -930,6 +962,26 @@ TEST_F(InstructionTest, MalformedRecordsAreFatalErrors)
         static_cast<tree_instr *>(l->tail()->contents)->instr());
     EXPECT_EQ(add->src1_op(), add->src2_op());
     delete l;
+}
+
+// In raw-symbol mode a reference is read as a placeholder that the user
+// owns: it passes the reader's checks on producers, and destroying the
+// user destroys it with its node.
+TEST_F(InstructionTest, RawModePlaceholdersGoWithTheirUser)
+{
+    _vorl_raw_syms = TRUE;
+    in_stream *is = reader_for(header(io_add, int_t, 2).b(1).i((int)v->sym_id())
+                                   .b(2).i(9).b(2).i(8).i(0).s);
+    tree_node_list *l = read_flat(is, 1);
+    _vorl_raw_syms = FALSE;
+    delete is;
+    in_rrr *add = static_cast<in_rrr *>(
+        static_cast<tree_instr *>(l->head()->contents)->instr());
+    EXPECT_EQ(add->src1_op().instr()->number(), 9u);
+    EXPECT_EQ(add->src2_op().instr()->number(), 8u);
+    EXPECT_EQ(raw_placeholder_count(), 2u);
+    delete l;
+    EXPECT_EQ(raw_placeholder_count(), 0u);
 }
 
 // ---------------------------------------------------------------------

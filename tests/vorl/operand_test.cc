@@ -176,7 +176,9 @@ TEST_F(OperandTest, RawModeMakesPlaceholders)
     ASSERT_NE(ph->parent(), nullptr);
     EXPECT_FALSE(r.is_expr());
     EXPECT_EQ(ph->parent()->parent(), nullptr);
+    EXPECT_TRUE(is_raw_placeholder(ph));
     delete ph->parent();
+    EXPECT_EQ(raw_placeholder_count(), 0u);
 }
 
 TEST_F(OperandTest, PrintedTokens)

@@ -269,6 +269,27 @@ TEST_F(trees, MapCallbacksMayDestroyOrInsertAroundTheCurrentNode)
     }
 }
 
+TEST_F(trees, PreorderMapDoesNotDescendIntoADestroyedNode)
+{
+    // [if (header: nop), nop]: the if is destroyed when visited, so its
+    // header is never visited; the walk goes on with the node after it.
+    editing ed;
+    tree_node_list *hdr = new tree_node_list;
+    tree_instr *inner = node(new in_rrr(io_nop, type_void));
+    hdr->append(inner);
+    tree_if *tif = new tree_if(L1, hdr, nullptr, nullptr);
+    tree_instr *after = node(new in_rrr(io_nop, type_void));
+    ed.log.names.push_back({tif, "kill"});
+    ed.log.names.push_back({inner, "header"});
+    ed.log.names.push_back({after, "after"});
+    body->append(tif);
+    body->append(after);
+    body->map(edit_visit, &ed, TRUE, TRUE);
+    EXPECT_EQ(ed.log.seen, "kill after ");
+    EXPECT_EQ(body->count(), 1);
+    EXPECT_TRUE(clue_stack_empty());
+}
+
 TEST_F(trees, NumberingKeepsGivenNumbersAndGoesUserFirst)
 {
     instruction *mul = rrr(io_mul, operand(), operand(a), operand(b));
