@@ -15,6 +15,8 @@
  */
 #include "vorl/callbyref.h"
 
+#include <climits>
+
 #include "vorl/vorl.h"
 
 /* An assertion whose reported text is given, for conditions that need a
@@ -241,8 +243,13 @@ static boolean rewrite_add_const(in_rrr *i, unsigned pn)
     int k;
     if (!is_call_by_ref_var(p) || !c.is_const_int(&k))
         return FALSE;
+    /* k counts addressable units, as the way back (cbr_immed_to_addr)
+     * divides by them; an offset beyond an int of bits stays an add. */
+    long long bits = (long long)k * target.addressable_size;
+    if (bits < INT_MIN || bits > INT_MAX)
+        return FALSE;
     in_ldc *ldc = (in_ldc *)c.instr();
-    ldc->set_value(immed(p.symbol(), 8 * k));
+    ldc->set_value(immed(p.symbol(), (int)bits));
     ldc->set_result_type(i->result_type());
     move_annote(i, ldc, k_fields);
     take_src(i, 0);

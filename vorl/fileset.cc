@@ -543,7 +543,7 @@ void file_set_entry::add_outfile(const char *outn)
     vorl_assert(write_scope == NULL);
     write_scope = table;
     instruction *mrk = pointer_mark(-1);
-    symtab_ptr_loc = (int)os->getpos();
+    symtab_ptr_loc = os->int_pos();
     mrk->write(os);
     delete mrk;
     vorl_assert(write_scope == table);
@@ -552,7 +552,9 @@ void file_set_entry::add_outfile(const char *outn)
 
 void file_set_entry::write_table()
 {
-    int p = (int)os->getpos();
+    /* Checked before the pointer record is rewritten: a file whose
+     * tables lie beyond the int's reach keeps its -1 there. */
+    int p = os->int_pos();
     instruction *mrk = pointer_mark(p);
     os->flush_cache();
     os->setpos(symtab_ptr_loc);
@@ -604,7 +606,7 @@ int file_set_entry::write_proc_body(tree_proc *body)
     vorl_assert_message(os != NULL,
         ("attempt to write proc to fileset entry with no output stream"));
     par->open_stream(os, this);
-    int pos = (int)os->getpos();
+    int pos = os->int_pos();
     os->flush_cache();
     body->write(os);
     return pos;

@@ -15,7 +15,8 @@
  *
  * Relies on the symbol-address, type, operand, instruction and tree-list
  * records for the kinds that refer to other objects. A tag that names no
- * kind, an operand record nested in an operand record and instruction
+ * kind, an operand record holding anything but a null, symbol-address or
+ * instruction record (another operand record above all) and instruction
  * records nested beyond any sensible depth end the program with an error
  * naming the file, instead of misreading the rest or exhausting the stack.
  */
@@ -99,6 +100,14 @@ static void write_instr_record(instruction *i, out_stream *os)
         if (ti->instr() == i)
             ti->remove_instr(i);
     }
+}
+
+/* An operand immediate holds a null, a variable or an instruction; any
+ * other record there is a fault of the file. */
+static void illegal_kind_in_op(in_stream *is)
+{
+    error_line(1, nullptr, "immed::immed - illegal kind in op in file \"%s\"",
+               is->name());
 }
 
 void immed::write(out_stream *os) const
@@ -222,8 +231,7 @@ void immed::read_value(char tag, in_stream *is, base_symtab *syms)
         char nested_tag = is->read_byte();
         /* An operand never holds an operand: refusing the tag here also
          * keeps a run of 'o' bytes from recursing without bound. */
-        vorl_assert_message(nested_tag != 'o',
-                            ("immed::immed - illegal kind in op"));
+        if (nested_tag == 'o') illegal_kind_in_op(is);
         immed nested;
         nested.read_value(nested_tag, is, syms);
         operand o;
@@ -240,7 +248,7 @@ void immed::read_value(char tag, in_stream *is, base_symtab *syms)
             o = operand(nested.instr());
             break;
         default:
-            vorl_fail_message(("immed::immed - illegal kind in op"));
+            illegal_kind_in_op(is);
         }
         knd = im_op;
         v.opval = o;

@@ -519,8 +519,12 @@ void base_symtab::read(in_stream *is)
                                "base_symtab::read - missing var counter "
                                "annotation");
     delete mrk;
-    check_counter_range(this, next_sym_id, "next symbol ID");
-    check_counter_range(this, next_type_id, "next type ID");
+    /* A writer with narrower ints numbers within its own width: the ranges
+     * are checked only where its ints can hold them. */
+    if (is->writer_int_size() >= 4) {
+        check_counter_range(this, next_sym_id, "next symbol ID");
+        check_counter_range(this, next_type_id, "next type ID");
+    }
 
     mrk = read_mark(is);
     mrk_to_annotes(mrk);

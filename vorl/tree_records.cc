@@ -74,6 +74,14 @@ static void check_shape(immed_list *il, const char *shape, char *rsv,
                    is->name());
 }
 
+/* The table name of a "!block!" mark. A table without a name is written
+ * as "", so "" reads back as no name. */
+static char *table_name(const immed &v)
+{
+    char *nm = v.string();
+    return (nm != nullptr && nm[0] == '\0') ? nullptr : nm;
+}
+
 static label_sym *label_of(const immed &v)
 {
     return v.is_symbol() ? (label_sym *)v.symbol() : nullptr;
@@ -141,7 +149,7 @@ tree_block::tree_block(instruction *mrk, in_stream *is, base_symtab *syms)
 {
     immed_list *il = take_mark(mrk, k_block);
     check_shape(il, "si", k_block, is);
-    char *nm = (*il)[0].string();
+    char *nm = table_name((*il)[0]);
     set_number((unsigned)(*il)[1].integer());
     delete il;
     read_contents(new block_symtab(nm), syms, is);
@@ -156,7 +164,7 @@ tree_proc::tree_proc(in_stream *is, proc_sym *ps) : psym(ps)
                         ("tree_proc::tree_proc - missing proc begin mark"));
     immed_list *il = take_mark(mrk, k_block);
     check_shape(il, "si", k_block, is);
-    char *nm = (*il)[0].string();
+    char *nm = table_name((*il)[0]);
     set_number((unsigned)(*il)[1].integer());
     delete il;
     base_symtab *file_tab = ps->parent();
@@ -261,6 +269,7 @@ void tree_block::write(out_stream *os)
     vorl_assert(write_scope == old_scope);
     write_scope = st;
     immed_list *il = new immed_list;
+    /* No name is written as "" (table_name reads it back as none). */
     il->append(immed(st->name() != nullptr ? st->name() : ""));
     il->append(immed(number()));
     write_mark(os, k_block, il);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -191,6 +192,17 @@ void out_stream::write_byte(char c)
 void out_stream::write_int(int i)
 {
     write_chunk(&i, sizeof(i));
+}
+
+int out_stream::int_pos()
+{
+    long p = getpos();
+    if (p < 0 || p > INT_MAX)
+        error_line(1, nullptr,
+                   "File \"%s\" is too big: offset %ld does not fit the "
+                   "writer's %u-byte int",
+                   name(), p, (unsigned)sizeof(int));
+    return (int)p;
 }
 
 /* STRING: [len = strlen + 1][len bytes with the NUL][(4 - len % 4) % 4

@@ -84,6 +84,9 @@ public:
     void write_chunk(const void *cp, size_t sz);
     void write_byte(char c);
     void write_int(int i);
+    /* The current offset as the writer's int, for a record that stores
+     * it; fatal, naming the file, when the offset does not fit one. */
+    int int_pos();
     /* [length+1 as int][bytes, NUL][spaces to a multiple of 4] */
     void write_string(const char *s);
     /* [slot n >= 0] when s is cached, else [-n-1][string]. s must be

@@ -592,6 +592,20 @@ TEST_F(cbr, ConvertingBackAndForthKeepsTheShapes)
               "a = lod.long (add.Pl z, (ldc.int 4))\n");
 }
 
+TEST_F(cbr, OffsetsCountAddressableUnitsBothWays)
+{
+    // With 16-bit units z + 4 is 64 bits on, and comes back as z + 4.
+    target.addressable_size = 16;
+    instruction *k = put(ldc(type_ptr_diff, immed(4)));
+    instruction *s = put(rrr(io_add, pl, operand(), operand(z), operand(k)));
+    put(rrr(io_lod, long_t, operand(a), operand(s)));
+    make_ref_params(p);
+    EXPECT_EQ(shape(), "ldc.Pl <z,64>\na = lod.long #1\n");
+    undo_ref_params(p);
+    EXPECT_EQ(shape(), "a = lod.long (add.Pl z, (ldc.int 4))\n");
+    target = machine_params();
+}
+
 // --------------------------------------------------------- the modifiers
 
 TEST_F(cbr, UnqualCbrStripsOnlyTheReferenceModifier)

@@ -597,10 +597,9 @@ TEST_F(ImmedRecordTest, MalformedRecords)
     EXPECT_EXIT(read_one(std::string(1, '\xff')), ::testing::ExitedWithCode(1),
                 lit("unknown immediate tag byte 0xff"));
     EXPECT_DEATH(read_one("g"), "False expression: FALSE");
-    EXPECT_DEATH(read_one(bytes().b('o').b('i').i(3).s),
-                 lit("immed::immed - illegal kind in op"));
-    EXPECT_DEATH(read_one(std::string(100000, 'o')),
-                 lit("immed::immed - illegal kind in op"));
+    for (const std::string &op_of : {bytes().b('o').b('i').i(3).s, std::string(100000, 'o')})
+        EXPECT_EXIT(read_one(op_of), ::testing::ExitedWithCode(1),
+                    lit("immed::immed - illegal kind in op in file \"" + path + "\""));
     EXPECT_DEATH(read_one(bytes().b('o').b('p').i(L->sym_id()).i(0).s),
                  lit("temp_sym->is_var()"));
     EXPECT_EXIT(read_one("i"), ::testing::ExitedWithCode(1),

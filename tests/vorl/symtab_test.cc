@@ -791,6 +791,81 @@ TEST_F(SymtabTest, CloningAProcedureTable)
 
 // ---------------------------------------------------------- bad records
 
+// The two marks that end a table record, as a writer with ints of `width`
+// bytes (in this host's byte order) puts them in a file of its own.
+bool host_is_big_endian()
+{
+    int one = 1;
+    return *reinterpret_cast<char *>(&one) != 1;
+}
+
+std::string counter_marks_file(unsigned width, unsigned next_id)
+{
+    std::string b;
+    auto integer = [&](long long v) {
+        for (unsigned k = 0; k < width; k++) {
+            unsigned shift = 8 * (host_is_big_endian() ? width - 1 - k : k);
+            b.push_back((char)(shift < 64 ? (unsigned long long)v >> shift : 0));
+        }
+    };
+    auto str = [&](const std::string &t) {
+        integer((long long)t.size() + 1);
+        b += t;
+        b.push_back('\0');
+        for (size_t n = t.size() + 1; n % width != 0; n++) b.push_back(' ');
+    };
+    b += host_is_big_endian() ? "Pigs" : "sgiP";
+    b += std::string("\0\0\0", 3) + (char)width;
+    str("1.1.1");
+    str("1.1.2");
+    auto mark_head = [&](int annotes) {
+        b.push_back((char)io_mrk);
+        integer(type_void->type_id());
+        integer(0);
+        b += std::string(3, '\0');
+        integer(annotes);
+    };
+    mark_head(4);
+    integer(-1);
+    str("!base_symtab!");
+    integer(0);
+    int slot = 2;
+    for (const char *counter : {"!next_sym_id!", "!next_type_id!", "!var_counter!"}) {
+        integer(-slot++);
+        str(counter);
+        integer(1);
+        b.push_back('i');
+        integer(counter[6] == 'c' ? 0 : next_id);
+    }
+    mark_head(0);
+    return b;
+}
+
+// A writer whose ints are too narrow for the usual ID ranges numbers its
+// tables within its own width; only a file whose ints can hold the ranges
+// has them checked.
+TEST_F(SymtabTest, CounterRangesAreCheckedWhereTheIntWidthHoldsThem)
+{
+    for (unsigned width : {2u, 4u}) {
+        SCOPED_TRACE(width);
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << counter_marks_file(width, 16386);
+        }
+        file_symtab *back = new file_symtab("back.c", nullptr);
+        gs->add_child(back);
+        if (width == 2) {
+            read_table(back);
+            var_sym *x = back->new_var(type_signed, "x");
+            back->number_globals();
+            EXPECT_EQ(x->sym_id(), 16386u);
+        } else {
+            EXPECT_EXIT(read_table(back), ::testing::ExitedWithCode(1),
+                        lit("symbol table `back.c' has next symbol ID 16386 outside its ID range"));
+        }
+    }
+}
+
 using SymtabDeathTest = SymtabTest;
 
 TEST_F(SymtabDeathTest, UnknownSymbolKindNamesTheFile)

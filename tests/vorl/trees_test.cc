@@ -641,6 +641,29 @@ TEST_F(trees, BlocksWriteInTheirOwnScope)
         lit("write_scope == old_scope"));
 }
 
+TEST_F(trees, BlockTableNamesComeBackAsTheyWere)
+{
+    // A table without a name reads back without one (the record holds "",
+    // as files written before did), a named one keeps its name.
+    for (const char *nm : {(const char *)nullptr, "inner"}) {
+        block_symtab *inner = new block_symtab(nm);
+        pst->add_child(inner);
+        tree_node_list *l = new tree_node_list;
+        l->append(new tree_block(new tree_node_list, inner));
+        body->append(new tree_loop(l, nullptr, L1, L2, L3));
+        p->block()->number_instrs();
+        tree_node_list *back = write_and_read(body, p->block());
+        tree_loop *loop = (tree_loop *)back->head()->contents;
+        tree_block *rb = (tree_block *)loop->body()->head()->contents;
+        if (nm == nullptr)
+            EXPECT_EQ(rb->symtab()->name(), nullptr);
+        else
+            EXPECT_STREQ(rb->symtab()->name(), nm);
+        delete back;
+        delete body->pop();
+    }
+}
+
 TEST_F(trees, PrintedForms)
 {
     tree_for *f = new tree_for(i, FOR_SLT, L1, L2, nullptr, operand(a), operand(b),

@@ -441,6 +441,27 @@ TEST_F(StreamTest, CloseAndReopenContinueAtTheSavedPosition)
     EXPECT_EQ(is.read_int(), -300);
 }
 
+/* An offset that a record stores must fit the writer's int; the seeks
+ * leave a sparse file, nothing of 2 GiB is written. */
+TEST_F(StreamTest, OffsetsBeyondTheWritersIntAreRefused)
+{
+    std::string path = tmp_path("offsets");
+    EXPECT_EXIT(
+        {
+            out_stream os(path.c_str());
+            os.open();
+            if (os.int_pos() != 32) exit(2);
+            os.setpos(INT_MAX);
+            if (os.int_pos() != INT_MAX) exit(2);
+            os.setpos((long)INT_MAX + 1);
+            os.int_pos();
+            exit(0);
+        },
+        ::testing::ExitedWithCode(1),
+        re("File \"" + path + "\" is too big: offset 2147483648 does not fit the "
+           "writer's 4-byte int"));
+}
+
 TEST_F(StreamTest, CompareVersionStrings)
 {
     struct {
@@ -676,11 +697,13 @@ TEST_F(StreamTest, TruncatedIntAndUnopenedStreams)
         ::testing::ExitedWithCode(1),
         re("Unable to read from file \"" + path + "\""));
 
-    /* The stream keeps the name pointer: the text must outlive it. */
+    /* The stream copies its name: the text may go before the stream. */
     std::string missing = tmp_path("no/such/file");
     EXPECT_EXIT(
         {
-            in_stream is(missing.c_str());
+            std::string *name = new std::string(missing);
+            in_stream is(name->c_str());
+            delete name;
             is.open();
         },
         ::testing::ExitedWithCode(1),
