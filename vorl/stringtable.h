@@ -2,10 +2,16 @@
  *
  * `lexicon->enter(s)->sp` is the one stored copy of the text `s`; every name
  * kept in an IR object is such a copy, so names are compared by pointer. The
- * table is a fixed array of 512 hash chains and only ever grows. It owns
- * every entry and every text; texts are allocated with new[] (a text handed
- * over with `fixed` TRUE must come from new[] as well) and freed with the
- * table. Interning costs one hash of the text and a walk of one chain.
+ * table only ever grows. It owns every entry and every text; texts are
+ * allocated with new[] (a text handed over with `fixed` TRUE must come from
+ * new[] as well) and freed with the table.
+ *
+ * Each entry carries RawHash of its text as its signature, but the chains
+ * are chosen by a second, well-mixed hash and their number doubles as the
+ * table fills: RawHash gives names such as "L1".."L99999" only a few hundred
+ * distinct values, and chains picked by it made interning quadratic in the
+ * number of names. Interning costs one pass over the text for both hashes
+ * and a walk of a chain of about one entry.
  */
 #ifndef VORL_STRINGTABLE_H
 #define VORL_STRINGTABLE_H
@@ -33,7 +39,11 @@ public:
 };
 
 class string_table {
-    string_e *table[512];    /* chain heads by RawHash & 0x1FF; owned */
+    string_e **table;        /* chain heads, by the mixed hash; owned */
+    unsigned long chains;    /* number of chains, a power of two */
+    unsigned long entries;   /* number of interned texts */
+
+    void grow();
 
 public:
     string_table();

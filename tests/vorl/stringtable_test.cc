@@ -18,7 +18,7 @@ TEST(RawHashTest, WeightsBytesByPositionAsUnsigned)
         {"abc", 590},                 // 1*97 + 2*98 + 3*99
         {"\xff", 255},                // not -1
         {"a\x80", 97 + 2 * 128},
-        {"\x89" "d\xff", 1102},       // 590 + 512: same chain as "abc"
+        {"\x89" "d\xff", 1102},       // 590 + 512: same low nine bits as "abc"
     };
     for (const auto &c : cases)
         EXPECT_EQ(RawHash(c.text), c.hash) << '"' << c.text << '"';
@@ -67,8 +67,8 @@ TEST(StringTableTest, FixedTextIsTakenOnlyWhenNew)
 TEST(StringTableTest, SharedChainsKeepTextsApart)
 {
     string_table t;
-    // "abc" and "cac" have the same hash; "\x89" "d\xff" lands in the same
-    // chain with another hash. Many more texts share that chain.
+    // "abc" and "cac" have the same hash; "\x89" "d\xff" has another hash
+    // with the same low nine bits. Many more texts share those bits.
     std::vector<std::string> texts = {"abc", "cac", "\x89" "d\xff"};
     for (int i = 0; i < 300; i++)
         texts.push_back(std::string("k") + std::to_string(i));
@@ -85,4 +85,30 @@ TEST(StringTableTest, SharedChainsKeepTextsApart)
     }
     for (size_t i = texts.size(); i-- > 0;)
         EXPECT_EQ(t.enter(texts[i].c_str()), entries[i]) << texts[i];
+}
+
+TEST(StringTableTest, EveryTextIsFoundAgainAfterTheTableGrows)
+{
+    // Far more texts than the table starts with chains, in the shape that
+    // defeats RawHash (labels), and handed over both ways.
+    string_table t;
+    const int n = 20000;
+    std::vector<string_e *> entries;
+    for (int i = 0; i < n; i++) {
+        std::string text = "L" + std::to_string(i);
+        if (i % 2 == 0) {
+            entries.push_back(t.enter(text.c_str()));
+        } else {
+            char *mine = new char[text.size() + 1];
+            strcpy(mine, text.c_str());
+            entries.push_back(t.enter(mine, TRUE));
+            EXPECT_EQ(entries.back()->sp, mine);
+        }
+        EXPECT_EQ(entries.back()->signature, RawHash(text.c_str()));
+    }
+    for (int i = n; i-- > 0;) {
+        std::string text = "L" + std::to_string(i);
+        ASSERT_EQ(t.enter(text.c_str()), entries[i]) << text;
+        ASSERT_STREQ(entries[i]->sp, text.c_str());
+    }
 }
