@@ -2,6 +2,9 @@
  * whose branch tables expect digits. */
 #include "vorl/ts_ptr_index.h"
 
+#include <cstdint>
+#include <cstring>
+
 static const int key_buffer_size = 100;
 
 ts_ptr_index::ts_ptr_index()
@@ -16,9 +19,27 @@ ts_ptr_index::~ts_ptr_index()
     delete[] buffer;
 }
 
+/* The text "%p" gives (and the dumps show): "(nil)" for null, otherwise
+ * "0x" and the lowercase hex digits without leading zeros. Spelled by hand
+ * because every symbol and type ID lookup formats a key, once for each
+ * enclosing table, and a printf call costs far more than the digits. */
 const char *ts_ptr_index::key_text(const void *key)
 {
-    snprintf(buffer, key_buffer_size, "%p", key);
+    uintptr_t v = reinterpret_cast<uintptr_t>(key);
+    if (v == 0) {
+        memcpy(buffer, "(nil)", 6);
+        return buffer;
+    }
+    char digits[2 * sizeof(uintptr_t)];
+    int n = 0;
+    for (; v != 0; v >>= 4)
+        digits[n++] = "0123456789abcdef"[v & 0xF];
+    char *out = buffer;
+    *out++ = '0';
+    *out++ = 'x';
+    while (n > 0)
+        *out++ = digits[--n];
+    *out = 0;
     return buffer;
 }
 

@@ -358,6 +358,24 @@ TEST(TsPtrIndexTest, PointersAsKeys)
         ASSERT_EQ(p.lookup(&block[i]), data(i + 10)) << i;
 }
 
+TEST(TsPtrIndexTest, KeysAreSpelledAsPrintfSpellsPointers)
+{
+    // The dump shows each key: it must be the "%p" text of the pointer,
+    // whatever its number of digits, and "(nil)" or its equivalent for null.
+    const uintptr_t values[] = {0, 1, 0xf, 0x10, 0xabcdef, 0x7ffc12345678,
+                                ~(uintptr_t)0};
+    for (uintptr_t v : values) {
+        ts_ptr_index p;
+        const void *key = reinterpret_cast<const void *>(v);
+        p.enter(key, data(7));
+        char expected[64];
+        snprintf(expected, sizeof expected, "\"%p\": [%p]\n", key, data(7));
+        std::string listing = printed([&](FILE *fp) { p.development_dump(fp, nullptr); });
+        EXPECT_NE(listing.find(expected), std::string::npos) << listing;
+        EXPECT_EQ(p.lookup(key), data(7));
+    }
+}
+
 TEST(TreeStringIndexDeathTest, AssertionTexts)
 {
     EXPECT_DEATH(tree_string_index(' ', '~', 1),
