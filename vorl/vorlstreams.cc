@@ -177,10 +177,22 @@ void out_stream::open()
     write_string(libvorl_vorl_string);
 }
 
+/* Most fields are 1 to 4 bytes: those go byte by byte through the stdio
+ * buffer with the unlocked macros, which cost a few instructions where a
+ * call of fwrite costs a locked library call. */
+static const size_t small_chunk = 8;
+
 void out_stream::write_chunk(const void *cp, size_t sz)
 {
     check_open();
-    if (sz != 0 && fwrite(cp, 1, sz, fp) != sz)
+    if (sz <= small_chunk) {
+        const unsigned char *p = static_cast<const unsigned char *>(cp);
+        for (size_t i = 0; i < sz; i++)
+            if (putc_unlocked(p[i], fp) == EOF)
+                io_error("Unable to write to file");
+        return;
+    }
+    if (fwrite(cp, 1, sz, fp) != sz)
         io_error("Unable to write to file");
 }
 
@@ -352,7 +364,17 @@ void in_stream::read_header()
 void in_stream::read_chunk(void *cp, size_t sz)
 {
     check_open();
-    if (sz != 0 && fread(cp, 1, sz, fp) != sz)
+    if (sz <= small_chunk) {
+        unsigned char *p = static_cast<unsigned char *>(cp);
+        for (size_t i = 0; i < sz; i++) {
+            int c = getc_unlocked(fp);
+            if (c == EOF)
+                io_error("Unable to read from file");
+            p[i] = static_cast<unsigned char>(c);
+        }
+        return;
+    }
+    if (fread(cp, 1, sz, fp) != sz)
         io_error("Unable to read from file");
 }
 
