@@ -24,6 +24,7 @@
  */
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "tools/vorl-cc/translator.h"
 
@@ -234,7 +235,11 @@ void translator::mark_line(clang::SourceLocation loc)
     if (loc.isInvalid()) return;
     clang::PresumedLoc p = sm.getPresumedLoc(sm.getExpansionLoc(loc));
     if (p.isInvalid()) return;
-    const char *file = lexicon->enter(p.getFilename())->sp;
+    /* Statements come file by file: intern the name only when it changes
+     * (the immediate below interns it once more). */
+    if (cur.last_file == nullptr || strcmp(cur.last_file, p.getFilename()) != 0)
+        cur.last_file = lexicon->enter(p.getFilename())->sp;
+    const char *file = cur.last_file;
     if (!cur.body->is_empty() && cur.line == p.getLine() && cur.line_file == file) {
         /* The mark just made says the same. */
         instruction *last = ((tree_instr *)cur.body->tail()->contents)->instr();

@@ -92,12 +92,20 @@ clang::SourceLocation translator::begin_loc(const clang::Stmt *s)
     return loc;
 }
 
+void translator::clear_memos()
+{
+    breaks_memo.clear();
+    effects_memo.clear();
+    fold_memo.clear();
+    begin_memo.clear();
+}
+
 /* A property of an expression, decided once per expression (asking at every
  * level of a deep expression would cost its depth squared). `own` gives
  * what the node itself decides, or nothing when its subexpressions decide:
  * then one subexpression with the value `any_child` gives the node that
  * value, and the node has the other one when none has. */
-bool translator::decide(llvm::DenseMap<const clang::Expr *, bool> &memo, const clang::Expr *e,
+bool translator::decide(node_memo<clang::Expr, bool> &memo, const clang::Expr *e,
                         bool any_child, const std::function<std::optional<bool>(const clang::Expr *)> &own,
                         bool (translator::*of_child)(const clang::Expr *))
 {

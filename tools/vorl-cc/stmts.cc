@@ -56,6 +56,7 @@ void translator::define_function(const clang::FunctionDecl *fd)
     tree_node_list *body = new tree_node_list;
     p->set_block(new tree_proc(body, pst));
 
+    clear_memos();
     cur = proc_state();
     cur.psym = p;
     cur.table = pst;

@@ -44,6 +44,21 @@
 
 namespace vorl_cc {
 
+/* Keys of the memo maps: AST node addresses. The default pointer hash
+ * keeps the address bits almost as they are, and the nodes of one function,
+ * allocated close together by clang's bump allocator, then crowd into a few
+ * runs of the table that take thousands of probes; a multiplicative mix
+ * spreads them. */
+template <typename T> struct mixed_ptr_info : llvm::DenseMapInfo<const T *> {
+    static unsigned getHashValue(const T *p)
+    {
+        uint64_t v = reinterpret_cast<uintptr_t>(p) * 0x9E3779B97F4A7C15ull;
+        return static_cast<unsigned>(v >> 32);
+    }
+};
+template <typename K, typename V>
+using node_memo = llvm::DenseMap<const K *, V, mixed_ptr_info<K>>;
+
 /* "file.c:12: unsupported: what" on standard error, exit status 1. The
  * driver's exit handler removes the unfinished output file. */
 [[noreturn]] void unsupported(const clang::SourceManager &sm,
@@ -226,7 +241,7 @@ public:
     /* Where s begins in the source, as clang's getBeginLoc says, found in
      * constant time for the links of a long chain of operators. */
     clang::SourceLocation begin_loc(const clang::Stmt *s);
-    bool decide(llvm::DenseMap<const clang::Expr *, bool> &memo, const clang::Expr *e,
+    bool decide(node_memo<clang::Expr, bool> &memo, const clang::Expr *e,
                 bool any_child, const std::function<std::optional<bool>(const clang::Expr *)> &own,
                 bool (translator::*of_child)(const clang::Expr *));
     /* A pending value held in a temporary. */
@@ -257,9 +272,12 @@ private:
     /* Symbols (decls.cc). */
     std::unordered_map<const clang::Decl *, sym_node *> syms;
     std::unordered_map<std::string, var_sym *> strings;
-    /* Memos of the three predicates on expressions. */
-    llvm::DenseMap<const clang::Expr *, bool> breaks_memo, effects_memo, fold_memo;
-    llvm::DenseMap<const clang::Stmt *, clang::SourceLocation> begin_memo;
+    /* Memos of the three predicates on expressions and of begin_loc. They
+     * only save work, so they are emptied at each function: kept for the
+     * whole file they grew with it, for no later use. */
+    node_memo<clang::Expr, bool> breaks_memo, effects_memo, fold_memo;
+    node_memo<clang::Stmt, clang::SourceLocation> begin_memo;
+    void clear_memos();
     std::unordered_map<const clang::CompoundLiteralExpr *, var_sym *> literals;
     void declare_file_scope(const clang::Decl *d);
     var_sym *local_var(const clang::VarDecl *vd);
@@ -278,7 +296,8 @@ public:
         std::unordered_map<const clang::SwitchCase *, label_sym *> cases;
         unsigned temps = 0;
         unsigned line = 0;          /* line of the last mark */
-        const char *line_file = nullptr;
+        const char *line_file = nullptr;   /* its file, interned */
+        const char *last_file = nullptr;   /* the last file name interned */
     };
     proc_state cur;
 };
