@@ -11,14 +11,15 @@ config.test_source_root = os.path.dirname(__file__)
 config.test_exec_root = os.path.join(config.vorl_obj_root, "tests", "lit")
 
 bin_dirs = [os.path.join(config.vorl_obj_root, d)
-            for d in ("pass", "tools/vorl-dump", "tools/vorl-cc", "tools/vorl-to-c",
+            for d in ("pass", "tools/vorl-dump", "tools/vorl-cc", "tools/vorl-to-c", "tools/vorl-opt",
                       "tests/pass/hooks")]
 config.environment["PATH"] = os.pathsep.join(
     bin_dirs + [os.path.dirname(config.filecheck), config.environment.get("PATH", os.environ["PATH"])])
 config.environment["ASAN_OPTIONS"] = "detect_leaks=0"
 config.substitutions.append(("%examples", os.path.join(config.vorl_obj_root, "examples")))
+config.substitutions.append(("%hooks", os.path.join(config.vorl_obj_root, "tests", "pass", "hooks")))
 config.substitutions.append(("%inputs", os.path.join(config.test_source_root, "Inputs")))
-for tool in ("vorl-simple", "vorl-dump", "vorl-cc", "vorl-to-c", "vorl-hook-misuse"):
+for tool in ("vorl-simple", "vorl-dump", "vorl-cc", "vorl-to-c", "vorl-opt", "vorl-hook-misuse"):
     for d in bin_dirs:
         if os.path.exists(os.path.join(d, tool)):
             config.available_features.add(tool)
