@@ -38,11 +38,11 @@ struct pass_step {
 /* What the pipeline does around each step. The listings go to standard
  * output as "\nProcedure NAME before STEP:\n" (or "after") and one line
  * per instruction. check, when set, is called on the list after every
- * step; it reports faults itself. */
+ * step, with the step's name; it reports faults itself. */
 struct pipeline_options {
     bool print_before = false;
     bool print_after = false;
-    std::function<void(simple_instr *list, char *proc_name)> check;
+    std::function<void(simple_instr *list, char *proc_name, const char *step)> check;
 };
 
 /* Opens infile (and outfile, which may be null), runs the steps in order

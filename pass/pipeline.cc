@@ -72,7 +72,7 @@ static void one_round(proc_sym *ps, const pass_step *step, const pipeline_option
         if (options.print_after)
             print_listing(list, ps->name(), "after", step->name);
         if (options.check)
-            options.check(list, ps->name());
+            options.check(list, ps->name(), step->name);
     }
     translate_proc(list, ps, ops, line_annote);
     regs->empty();

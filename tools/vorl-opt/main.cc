@@ -31,6 +31,7 @@
 
 #include "pass/driver.h"
 #include "pass/pass_registry.h"
+#include "simple/check.h"
 #include "vorl/vorl.h"
 
 static const char *prog = "vorl-opt";
@@ -73,7 +74,7 @@ static const option_row option_table[] = {
      [](request &r, char *) { r.options.print_before = true; }},
     {"-print-after-all", nullptr, "list each procedure after each pass",
      [](request &r, char *) { r.options.print_after = true; }},
-    {"-verify-each", nullptr, "check the list after each pass",
+    {"-verify-each", nullptr, "check the list after each pass; stop at the first faults",
      [](request &r, char *) { r.verify_each = TRUE; }},
 };
 
@@ -175,6 +176,20 @@ static void load_module(const char *path, std::vector<void *> &loaded)
         fail("module %s exports no do_procedure and registers no pass", path);
 }
 
+/* -verify-each: a list with faults stops the run before it is raised, with
+ * the checker's report of each fault on standard error. */
+static void verify(simple_instr *list, char *proc_name, const char *step)
+{
+    std::vector<simple_fault> faults = simple_check(list, proc_name);
+    if (faults.empty())
+        return;
+    fprintf(stderr, "%s: pass %s left %u fault%s in procedure %s:\n", prog, step,
+            (unsigned)faults.size(), faults.size() == 1 ? "" : "s", proc_name);
+    for (const simple_fault &f : faults)
+        fprintf(stderr, "%s\n", f.text.c_str());
+    exit(1);
+}
+
 static std::string known_passes()
 {
     std::string names;
@@ -188,7 +203,7 @@ int main(int argc, char **argv)
     init_vorl(argc, argv);
     request r = parse(argc, argv);
     if (r.verify_each)
-        fail("-verify-each is not available: this build has no list checker");
+        r.options.check = verify;
     std::vector<void *> loaded;
     for (const char *m : r.modules)
         load_module(m, loaded);
