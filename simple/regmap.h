@@ -39,6 +39,13 @@ public:
     reg_map &operator=(const reg_map &) = delete;
 
     int next_num() { return nxt++; }
+    /* Number r is taken by a register entered later: next_num continues
+     * above it. */
+    void reserve(int r)
+    {
+        if (r >= nxt)
+            nxt = r + 1;
+    }
     /* Enters reg under r (the map takes ownership); a number already
      * present is the error "duplicate register in register table". */
     void set_reg(int r, simple_reg *reg);

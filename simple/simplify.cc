@@ -484,6 +484,22 @@ static void simplify_instr(tree_node *tn, void *)
     emit_instr(s);
 }
 
+/* Temporaries are entered in list order, but a file written by an earlier
+ * run numbers instructions throughout the body, and an instruction it left
+ * unnumbered (a pass made it write a variable directly, and the flattening
+ * has split off its value) needs a new number: one above every number in
+ * the body, not only above those entered so far. */
+static void reserve_body_numbers(tree_node_list *body)
+{
+    tree_node_list_iter it(body);
+    while (!it.is_empty()) {
+        tree_node *tn = it.step();
+        int num;
+        if (tn->is_instr() && reg_number(((tree_instr *)tn)->instr(), &num))
+            cur_regs->reserve(num);
+    }
+}
+
 simple_instr *simplify_proc(proc_sym *p, reg_map *r, op_map *o, annote **lp)
 {
     forget_var_roots();
@@ -504,6 +520,7 @@ simple_instr *simplify_proc(proc_sym *p, reg_map *r, op_map *o, annote **lp)
     tree_node_list *body = p->block()->body();
     body->map(convert_tree, nullptr, TRUE, TRUE);
 
+    reserve_body_numbers(body);
     simple_instr head = {};
     tail = &head;
     body->map(simplify_instr, nullptr, TRUE, TRUE);
@@ -534,6 +551,17 @@ extern "C" void free_instr(simple_instr *s)
     else if (s->opcode == MBR_OP)
         delete[] s->u.mbr.targets;
     delete s;
+}
+
+simple_reg *procedure_register(int num)
+{
+    return cur_regs != nullptr ? cur_regs->get_reg(num) : nullptr;
+}
+
+int fresh_register_number()
+{
+    vorl_assert_message(cur_regs != nullptr, ("fresh_register_number - no register map"));
+    return cur_regs->next_num();
 }
 
 extern "C" simple_reg *new_register(simple_type *t, reg_kind knd)

@@ -30,6 +30,11 @@ simple_type *simplify_type(type_node *t);
 void simplify_types(type_node_list *tnl);
 void simplify_symbols(sym_node_list *snl, reg_map *regs);
 
+/* The register the procedure being lowered has under num, or null; and a
+ * number no register of that procedure has, for the raising. */
+simple_reg *procedure_register(int num);
+int fresh_register_number();
+
 /* A register with its own formatted symbol record, entered nowhere. */
 simple_reg *new_reg(simple_type *t, reg_kind knd, int rnum);
 /* A pointer type to t, installed in t's table, with a simple record. */

@@ -8,12 +8,25 @@
  * dies at a block boundary (label, branch, multiway branch, call, return);
  * the result temporary of a call is entered after the call's own boundary,
  * so the instruction after a call may use it.
+ *
+ * The list comes from a hook, so every field the raising reads is checked
+ * before it is used, and every error names the procedure and the
+ * instruction (its position in the list, from 1, and its opcode). What the
+ * raising accepts must lower again: every register is one of the
+ * procedure's own records, every type and symbol a record the lowering
+ * made, the sources an opcode needs are present, and a temporary number
+ * that a hook defines again in a later block is written under a new number
+ * (the next lowering enters each number once per procedure).
  */
 #include "simple/translate.h"
 
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "simple/ops.h"
+#include "simple/regmap.h"
+#include "simple/simplify.h"
 #include "simple/optimize.h"
 #include "simple/simple_internal.h"
 #include "vorl/vorl.h"
@@ -23,26 +36,68 @@ static proc_sym *current_proc = nullptr;
 static op_map *cur_ops = nullptr;
 static tree_node_list *tnl = nullptr;
 
+/* Temporary numbers written on instructions of this procedure so far. */
+static std::unordered_set<int> written_temps;
+/* The instruction being raised and its position in the list, from 1. */
+static simple_instr *cur_instr = nullptr;
+static unsigned cur_pos = 0;
+
 static void empty_nr_stat()
 {
     nr_stat.clear();
 }
 
+/* ", in procedure P at instruction N (op)": where a raising error is. */
+static std::string where()
+{
+    std::string w = ", in procedure ";
+    w += current_proc != nullptr && current_proc->name() != nullptr ? current_proc->name() : "?";
+    if (cur_pos == 0)
+        return w;
+    w += " at instruction " + std::to_string(cur_pos);
+    if (cur_instr == nullptr)
+        return w;
+    w += " (";
+    if ((unsigned)cur_instr->opcode < LAST_OP) {
+        std::string name = simple_op_name(cur_instr->opcode);
+        w += name.substr(0, name.find_last_not_of(' ') + 1);
+    } else {
+        w += "opcode " + std::to_string((int)cur_instr->opcode);
+    }
+    return w + ")";
+}
+
+[[noreturn]] static void raise_fault(const char *msg, const char *file, int line)
+{
+    std::string m = msg + where();
+    _simple_error(m.c_str(), file, line);
+}
+#define raise_error(msg) raise_fault((msg), __FILE__, __LINE__)
+
+/* A simple type record the lowering made: the one its VORL type carries. */
 static type_node *translate_type(simple_type *t)
 {
-    return (type_node *)t->vorl_type;
+    if (t == nullptr)
+        raise_error("missing simple_type");
+    type_node *vt = (type_node *)t->vorl_type;
+    if (vt == nullptr || vt->peek_annote(k_simple_type) != t)
+        raise_error("simple_type not made by the simple form");
+    return vt;
 }
 
 static sym_node *translate_symbol(simple_sym *s)
 {
-    return (sym_node *)s->vorl_sym;
+    sym_node *sn = s != nullptr ? (sym_node *)s->vorl_sym : nullptr;
+    if (sn == nullptr || sn->peek_annote(k_simple_sym) != s)
+        raise_error("simple_sym not made by the simple form");
+    return sn;
 }
 
 static label_sym *translate_label(simple_sym *s)
 {
-    sym_node *sn = translate_symbol(s);
+    sym_node *sn = s != nullptr ? (sym_node *)s->vorl_sym : nullptr;
     if (sn == nullptr || !sn->is_label())
-        simple_error("symbol is not a label");
+        raise_error("symbol is not a label");
     return (label_sym *)sn;
 }
 
@@ -52,7 +107,95 @@ static immed translate_immed(simple_immed *v)
     case IMMED_INT:    return immed(v->u.ival);
     case IMMED_FLOAT:  return immed(v->u.fval);
     case IMMED_SYMBOL: return immed(translate_symbol(v->u.s.symbol), v->u.s.offset);
-    default:           simple_error("unexpected immed_type");
+    default:           raise_error("unexpected immed_type");
+    }
+}
+
+/* A register operand the opcode needs, or may leave out (required false). */
+static void check_reg(simple_reg *r, boolean required)
+{
+    if (r == nullptr) {
+        if (required)
+            raise_error("missing register operand");
+        return;
+    }
+    if (r->var == nullptr)
+        raise_error("invalid register");
+    if (r->kind == MACHINE_REG) {
+        for (int c = 0; c < 4; c++)
+            for (int j = 0; j < num_machine_regs[c]; j++)
+                if (machine_regs[c][j] == r)
+                    return;
+        raise_error("not a machine register");
+    }
+    if ((r->kind != PSEUDO_REG && r->kind != TEMP_REG) || procedure_register(r->num) != r)
+        raise_error("register not made by the simple form for this procedure");
+}
+
+/* The fields of s that raising it reads, checked before any is used. */
+static void check_fields(simple_instr *s)
+{
+    if ((unsigned)s->opcode >= LAST_OP)
+        raise_error("unknown opcode");
+    translate_type(s->type);
+    switch (s->opcode) {
+    case LDC_OP:
+        check_reg(s->u.ldc.dst, FALSE);
+        break;
+    case JMP_OP:
+        translate_label(s->u.bj.target);
+        break;
+    case BTRUE_OP:
+    case BFALSE_OP:
+        translate_label(s->u.bj.target);
+        check_reg(s->u.bj.src, TRUE);
+        break;
+    case CALL_OP:
+        check_reg(s->u.call.dst, FALSE);
+        check_reg(s->u.call.proc, TRUE);
+        if (s->u.call.nargs > 0 && s->u.call.args == nullptr)
+            raise_error("missing argument array");
+        for (unsigned k = 0; k < s->u.call.nargs; k++)
+            check_reg(s->u.call.args[k], TRUE);
+        break;
+    case MBR_OP:
+        check_reg(s->u.mbr.src, TRUE);
+        translate_label(s->u.mbr.deflab);
+        if (s->u.mbr.ntargets > 0 && s->u.mbr.targets == nullptr)
+            raise_error("missing target array");
+        for (unsigned k = 0; k < s->u.mbr.ntargets; k++)
+            translate_label(s->u.mbr.targets[k]);
+        break;
+    case LABEL_OP:
+        translate_label(s->u.label.lab);
+        break;
+    case NOP_OP:
+        break;
+    case RET_OP:
+        check_reg(s->u.base.src1, FALSE);
+        break;
+    case STR_OP:
+    case MCPY_OP:
+        check_reg(s->u.base.src1, TRUE);
+        check_reg(s->u.base.src2, TRUE);
+        break;
+    case CPY_OP:
+    case NEG_OP:
+    case NOT_OP:
+    case LOAD_OP:
+        check_reg(s->u.base.dst, FALSE);
+        check_reg(s->u.base.src1, TRUE);
+        break;
+    case CVT_OP:
+        check_reg(s->u.base.dst, FALSE);
+        check_reg(s->u.base.src1, TRUE);
+        check_reg(s->u.base.src2, FALSE);
+        break;
+    default:
+        check_reg(s->u.base.dst, FALSE);
+        check_reg(s->u.base.src1, TRUE);
+        check_reg(s->u.base.src2, TRUE);
+        break;
     }
 }
 
@@ -62,7 +205,7 @@ static immed translate_immed(simple_immed *v)
 static void make_register_var(simple_reg *r)
 {
     if (r->var->type == nullptr)
-        simple_error("missing type for register");
+        raise_error("missing type for register");
     base_symtab *table = r->kind == MACHINE_REG
         ? (base_symtab *)fileset->globals()
         : (base_symtab *)current_proc->block()->symtab();
@@ -80,8 +223,6 @@ static operand translate_register(simple_reg *r, instruction *srci)
 {
     if (r == nullptr)
         return operand();
-    if (r->var == nullptr)
-        simple_error("invalid register");
     if (r->kind == TEMP_REG)
         return srci != nullptr ? operand(srci) : operand();
     if (r->var->vorl_sym == nullptr)
@@ -96,9 +237,9 @@ static operand translate_source(simple_reg *r)
     if (r != nullptr && r->kind == TEMP_REG) {
         auto e = nr_stat.find(r->num);
         if (e == nr_stat.end())
-            simple_error("temporary register used before defined");
+            raise_error("temporary register used before defined");
         if (e->second == nullptr)
-            simple_error("temporary register used more than once");
+            raise_error("temporary register used more than once");
         srci = e->second;
         e->second = nullptr;
     }
@@ -107,8 +248,7 @@ static operand translate_source(simple_reg *r)
 
 static void translate_instr(simple_instr *s)
 {
-    if ((unsigned)s->opcode >= LAST_OP)
-        simple_error("unknown opcode");
+    check_fields(s);
     if_ops op = cur_ops->translate_opcode(s->opcode);
     type_node *type = translate_type(s->type);
     boolean end_of_block = FALSE;
@@ -124,7 +264,9 @@ static void translate_instr(simple_instr *s)
     case BTRUE_OP:
     case BFALSE_OP: {
         label_sym *target = translate_label(s->u.bj.target);
-        in = new in_bj(op, target, translate_source(s->u.bj.src));
+        /* a jump has no condition: whatever a hook left there is not read */
+        operand cond = s->opcode == JMP_OP ? operand() : translate_source(s->u.bj.src);
+        in = new in_bj(op, target, cond);
         end_of_block = TRUE;
         break;
     }
@@ -155,6 +297,13 @@ static void translate_instr(simple_instr *s)
     case NOP_OP:
         in = new in_rrr(io_nop, type_void);
         break;
+    case CVT_OP: {
+        dst = s->u.base.dst;
+        operand d = translate_register(dst, nullptr);
+        operand a = translate_source(s->u.base.src1);
+        in = new in_rrr(op, type, d, a, translate_source(s->u.base.src2));
+        break;
+    }
     case RET_OP:
         in = new in_rrr(io_ret, type, operand(), translate_source(s->u.base.src1));
         end_of_block = TRUE;
@@ -189,8 +338,11 @@ static void translate_instr(simple_instr *s)
         empty_nr_stat();
     if (dst != nullptr && dst->kind == TEMP_REG) {
         if (!nr_stat.emplace(dst->num, in).second)
-            simple_error("temporary register has multiple definitions");
-        in->append_annote(k_simple_reg, new immed_list(immed(dst->num)));
+            raise_error("temporary register has multiple definitions");
+        int num = dst->num;
+        if (!written_temps.insert(num).second)
+            num = fresh_register_number();
+        in->append_annote(k_simple_reg, new immed_list(immed(num)));
     }
 }
 
@@ -206,12 +358,24 @@ void translate_proc(simple_instr *s, proc_sym *p, op_map *o, annote *line_annote
         mrk->annotes()->append(line_annote);
         tnl->push(new tree_instr(mrk));
     }
+    written_temps.clear();
+    std::unordered_set<simple_instr *> seen;
+    cur_pos = 0;
     while (s != nullptr) {
+        cur_pos++;
+        /* a list that links back to itself would be raised for ever; the
+         * instruction it links back to is already released */
+        cur_instr = nullptr;
+        if (!seen.insert(s).second)
+            raise_error("instruction list links back to an earlier instruction");
+        cur_instr = s;
         simple_instr *next = s->next;
         translate_instr(s);
         free_instr(s);
         s = next;
     }
+    cur_instr = nullptr;
+    cur_pos = 0;
     empty_nr_stat();
     tnl->map(optimize_tree, nullptr, FALSE, TRUE);
 }

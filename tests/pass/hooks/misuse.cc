@@ -83,6 +83,54 @@ extern "C" simple_instr *do_procedure(simple_instr *inlist, char *)
         simple_instr *v[] = {s};
         return link(v, 1);
     }
+    if (strcmp(c, "null-type") == 0) {
+        simple_instr *s = ldc(r, 1);
+        s->type = nullptr;
+        simple_instr *v[] = {ldc(t1, 2), s};
+        return link(v, 2);
+    }
+    if (strcmp(c, "foreign-type") == 0) {
+        // a copy of the library's record, pointing at the same VORL type
+        simple_type *own = new simple_type(*simple_type_signed);
+        simple_instr *s = ldc(r, 1);
+        s->type = own;
+        simple_instr *v[] = {s};
+        return link(v, 1);
+    }
+    if (strcmp(c, "foreign-register") == 0) {
+        simple_reg *copy = new simple_reg(*r);  // same number, not the map's record
+        simple_instr *v[] = {ldc(copy, 1)};
+        return link(v, 1);
+    }
+    if (strcmp(c, "foreign-symbol") == 0) {
+        simple_sym *own = new simple_sym{VAR_SYM, (char *)"x", simple_type_signed, nullptr};
+        simple_instr *s = ldc(r, 0);
+        s->u.ldc.value.format = IMMED_SYMBOL;
+        s->u.ldc.value.u.s.symbol = own;
+        s->u.ldc.value.u.s.offset = 0;
+        simple_instr *v[] = {s};
+        return link(v, 1);
+    }
+    if (strcmp(c, "missing-source") == 0) {
+        simple_instr *v[] = {ldc(t1, 1), binop(ADD_OP, r, t1, nullptr)};
+        return link(v, 2);
+    }
+    if (strcmp(c, "no-condition") == 0) {
+        simple_instr *b = new_instr(BTRUE_OP, simple_type_void);
+        b->u.bj.target = new_label();
+        simple_instr *v[] = {b, label(b->u.bj.target)};
+        return link(v, 2);
+    }
+    if (strcmp(c, "no-target") == 0) {
+        simple_instr *j = new_instr(JMP_OP, simple_type_void);
+        simple_instr *v[] = {ldc(r, 1), j};
+        return link(v, 2);
+    }
+    if (strcmp(c, "cycle") == 0) {
+        simple_instr *v[] = {ldc(r, 1), ldc(r, 2)};
+        link(v, 2)->next->next = v[0];
+        return v[0];
+    }
     if (strcmp(c, "bad-opcode") == 0) {
         simple_instr *s = new_instr((simple_op)40, simple_type_void);
         simple_instr *v[] = {s};
