@@ -58,6 +58,16 @@ private:
 
 /* ---- names and values ---- */
 
+/* Whether an address points to a volatile object: its pointer type's
+ * referent is volatile (a load, store or copy through it must happen). */
+static boolean points_to_volatile(operand a)
+{
+    type_node *pt = a.type() != nullptr ? a.type()->unqual() : nullptr;
+    if (pt == nullptr || !pt->is_ptr()) return FALSE;
+    type_node *r = ((ptr_type *)pt)->ref_type();
+    return r != nullptr && r->is_volatile();
+}
+
 std::string body_writer::label(label_sym *l)
 {
     if (l == nullptr) fail("a branch or label instruction without its label");
@@ -92,7 +102,7 @@ std::string body_writer::val(operand o)
     if (o.is_symbol()) {
         var_sym *v = o.symbol();
         if (v->parent_var() != nullptr)
-            return w.load_helper(v->type()) + "(" + var_addr(v, 0) + ")";
+            return w.load_helper(v->type(), v->type()->is_volatile()) + "(" + var_addr(v, 0) + ")";
         return w.name_of(v);
     }
     auto f = temps.find(o.instr());
@@ -132,7 +142,8 @@ void body_writer::assign(instruction *i, const std::string &e)
     } else if (d.is_symbol()) {
         var_sym *v = d.symbol();
         if (v->parent_var() != nullptr)
-            stmt(w.store_helper(v->type()) + "(" + var_addr(v, 0) + ", " + e + ");");
+            stmt(w.store_helper(v->type(), v->type()->is_volatile()) + "(" + var_addr(v, 0) +
+                 ", " + e + ");");
         else
             stmt(w.name_of(v) + " = " + e + ";");
     } else {
@@ -380,14 +391,14 @@ void body_writer::emit_op(instruction *i)
     case io_lod: {
         operand a = i->src_op(0);
         if (!is_int_like(w.kind(a.type()))) fail("load from an address that is not a pointer");
-        assign(i, w.load_helper(t) + "(" + val(a) + ")");
+        assign(i, w.load_helper(t, points_to_volatile(a)) + "(" + val(a) + ")");
         return;
     }
     case io_str: {
         operand a = i->src_op(0), v = i->src_op(1);
         if (!is_int_like(w.kind(a.type()))) fail("store to an address that is not a pointer");
         type_node *vt = v.type();
-        stmt(w.store_helper(vt) + "(" + val(a) + ", " + as(v, vt) + ");");
+        stmt(w.store_helper(vt, points_to_volatile(a)) + "(" + val(a) + ", " + as(v, vt) + ");");
         return;
     }
     case io_memcpy: {
@@ -404,6 +415,14 @@ void body_writer::emit_op(instruction *i)
             }
         }
         if (!typed) fail("memcpy instruction whose addresses are not typed pointers");
+        if (points_to_volatile(d) || points_to_volatile(s)) {
+            /* Every byte of a volatile block is read and written. */
+            stmt("{ volatile unsigned char *vorl_rt_d = (volatile unsigned char *)(" + val(d) +
+                 "); volatile unsigned char *vorl_rt_s = (volatile unsigned char *)(" + val(s) +
+                 "); for (unsigned vorl_rt_k = 0; vorl_rt_k < " + std::to_string(bytes) +
+                 "u; vorl_rt_k++) vorl_rt_d[vorl_rt_k] = vorl_rt_s[vorl_rt_k]; }");
+            return;
+        }
         stmt("__builtin_memmove((void *)(" + val(d) + "), (void *)(" + val(s) + "), " +
              std::to_string(bytes) + ");");
         return;

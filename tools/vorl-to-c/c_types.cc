@@ -6,8 +6,9 @@
  * arrays, structures and unions a block of their size in bytes aligned as
  * the target aligns the type (`vorl_rt_blob_<bytes>_<align>`), defined on
  * first use. Loads and stores of each type go through helpers that copy the
- * bytes, also made on first use. Modifiers (const, volatile) are looked
- * through.
+ * bytes, also made on first use; those of volatile objects through helpers
+ * that make one volatile access. Modifiers (const, volatile) are otherwise
+ * looked through.
  */
 #include <cstdio>
 #include <cstring>
@@ -177,9 +178,10 @@ static std::string helper_tag(c_writer &w, type_node *t)
     fail("no value of this type can be loaded or stored");
 }
 
-std::string c_writer::load_helper(type_node *t)
+std::string c_writer::load_helper(type_node *t, boolean vol)
 {
     std::string ct = ctype(t);
+    if (vol) return volatile_helper(t, TRUE);
     std::string nm = "vorl_rt_ld_" + helper_tag(*this, t);
     add_helper(nm, "static inline " + ct + " " + nm +
                        "(vorl_rt_ptr a)\n{\n    " + ct +
@@ -188,12 +190,48 @@ std::string c_writer::load_helper(type_node *t)
     return nm;
 }
 
-std::string c_writer::store_helper(type_node *t)
+std::string c_writer::store_helper(type_node *t, boolean vol)
 {
     std::string ct = ctype(t);
+    if (vol) return volatile_helper(t, FALSE);
     std::string nm = "vorl_rt_st_" + helper_tag(*this, t);
     add_helper(nm, "static inline void " + nm + "(vorl_rt_ptr a, " + ct +
                        " v)\n{\n    __builtin_memcpy((void *)a, &v, sizeof v);\n}\n");
+    return nm;
+}
+
+/* An access of a volatile object must happen, once, where the program
+ * makes it: a byte copy may be merged, hoisted out of a loop or dropped.
+ * A scalar is read or written as one access of its own width through a
+ * volatile lvalue whose type aliases everything and assumes no alignment
+ * (so the rules of C on aliasing and alignment still do not apply); a
+ * block is copied byte by byte through volatile bytes. */
+std::string c_writer::volatile_helper(type_node *t, boolean is_load)
+{
+    std::string ct = ctype(t);
+    std::string tag = helper_tag(*this, t);
+    std::string nm = std::string(is_load ? "vorl_rt_vld_" : "vorl_rt_vst_") + tag;
+    if (kind(t) == CK_BLOB) {
+        if (is_load)
+            add_helper(nm, "static inline " + ct + " " + nm + "(vorl_rt_ptr a)\n{\n    " + ct +
+                               " v;\n    for (unsigned k = 0; k < sizeof v; k++)\n"
+                               "        v.b[k] = ((volatile unsigned char *)a)[k];\n"
+                               "    return v;\n}\n");
+        else
+            add_helper(nm, "static inline void " + nm + "(vorl_rt_ptr a, " + ct +
+                               " v)\n{\n    for (unsigned k = 0; k < sizeof v; k++)\n"
+                               "        ((volatile unsigned char *)a)[k] = v.b[k];\n}\n");
+        return nm;
+    }
+    std::string alias = "vorl_rt_va_" + tag;
+    add_helper(alias, "typedef " + ct + " __attribute__((may_alias, aligned(1))) " + alias +
+                          ";\n");
+    if (is_load)
+        add_helper(nm, "static inline " + ct + " " + nm + "(vorl_rt_ptr a)\n{\n"
+                           "    return *(volatile " + alias + " *)a;\n}\n");
+    else
+        add_helper(nm, "static inline void " + nm + "(vorl_rt_ptr a, " + ct +
+                           " v)\n{\n    *(volatile " + alias + " *)a = v;\n}\n");
     return nm;
 }
 

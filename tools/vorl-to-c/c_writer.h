@@ -68,9 +68,11 @@ public:
     int align_of(type_node *t);
     /* Size of t in bytes; fails for sizes that are not whole bytes. */
     int bytes_of(type_node *t);
-    /* The name of the load (or store) helper of values of type t. */
-    std::string load_helper(type_node *t);
-    std::string store_helper(type_node *t);
+    /* The name of the load (or store) helper of values of type t; vol:
+     * the object is volatile, so the access must be made as written. */
+    std::string load_helper(type_node *t, boolean vol = FALSE);
+    std::string store_helper(type_node *t, boolean vol = FALSE);
+    std::string volatile_helper(type_node *t, boolean is_load);
     /* Marks a runtime helper (division, remainder, ...) as used. */
     void need_helper(const std::string &name);
     /* "T (*)(A, B, ...)" for a procedure type, for calls through addresses. */
