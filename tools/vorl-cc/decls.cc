@@ -171,6 +171,23 @@ var_sym *translator::string_var(const clang::StringLiteral *s)
     return v;
 }
 
+var_sym *translator::bytes_var(const std::vector<uint8_t> &bytes, clang::SourceLocation where)
+{
+    static unsigned counter = 0;
+    clang::QualType at = ctx.getConstantArrayType(ctx.UnsignedCharTy,
+                                                  llvm::APInt(64, bytes.size()), nullptr,
+                                                  clang::ArrayType::Normal, 0);
+    var_sym *v = file->new_var(vtype(at, where), fresh_file_name(file, "__bits", counter).c_str());
+    v->set_addr_taken();
+    /* Aligned for any scalar the bytes are read as. */
+    var_def *d = file->define_var(v, (int)ctx.getTypeAlign(ctx.LongDoubleTy));
+    std::vector<data_item> items;
+    for (size_t k = 0; k < bytes.size(); k++)
+        items.push_back({(int64_t)k * 8, 8, int_immed(bytes[k])});
+    attach_data(d, items, (int64_t)bytes.size() * 8);
+    return v;
+}
+
 var_sym *translator::literal_var(const clang::CompoundLiteralExpr *e)
 {
     auto it = literals.find(e);

@@ -755,6 +755,27 @@ static bool is_classification_macro(llvm::StringRef builtin)
     return false;
 }
 
+/* The stack allocations: a block that lives until the calling function
+ * returns has no VORL equivalent (and glibc exports no alloca function). */
+static bool is_alloca(llvm::StringRef name)
+{
+    return name == "alloca" || name.startswith("__builtin_alloca");
+}
+
+/* Whether the C library has a function of the builtin's name without its
+ * "__builtin_" prefix. clang flags many builtins as library ones whose
+ * plain name no library exports (powi, nans, alloca_with_align): only
+ * those whose plain name clang knows from a library header count, and the
+ * checked functions of glibc's fortified headers (__memcpy_chk, ...). */
+static bool exported_by_library(translator &tr, llvm::StringRef builtin)
+{
+    llvm::StringRef plain = builtin;
+    if (!plain.consume_front("__builtin_")) return true;
+    if (plain.startswith("__") && plain.endswith("_chk")) return true;
+    unsigned id = tr.ctx.Idents.get(plain).getBuiltinID();
+    return id != 0 && tr.ctx.BuiltinInfo.getHeaderName(id) != nullptr;
+}
+
 /* A call. C leaves the order in which the callee and the arguments are
  * evaluated open: those that contain calls or assignments go first, each
  * held in a temporary when another of them follows; the rest (constants,
@@ -767,6 +788,9 @@ static operand call(translator &tr, const clang::CallExpr *c, proc_sym *target =
     if (decay != nullptr && decay->getCastKind() == clang::CK_FunctionToPointerDecay)
         if (const auto *d = llvm::dyn_cast<clang::DeclRefExpr>(strip(decay->getSubExpr())))
             direct = llvm::dyn_cast<clang::FunctionDecl>(d->getDecl());
+    if (direct != nullptr && direct->getBuiltinID() != 0 && is_alloca(direct->getName()) &&
+        !direct->isDefined())
+        tr.refuse(c, "alloca");
     if (direct == nullptr && target == nullptr) {
         if (const clang::FunctionDecl *fd = c->getDirectCallee()) {
             unsigned id = fd->getBuiltinID();
@@ -804,10 +828,11 @@ static operand call(translator &tr, const clang::CallExpr *c, proc_sym *target =
             }
             operand bits;
             if (id != 0 && (bit_builtin(tr, c, name, bits) || fp_builtin(tr, c, name, bits) ||
-                            overflow_builtin(tr, c, name, bits)))
+                            float_builtin(tr, c, name, bits) || overflow_builtin(tr, c, name, bits)))
                 return bits;
+            if (id != 0 && is_alloca(name)) tr.refuse(c, "alloca");
             if (id != 0 && tr.ctx.BuiltinInfo.isLibFunction(id) &&
-                !is_classification_macro(fd->getName())) {
+                !is_classification_macro(fd->getName()) && exported_by_library(tr, name)) {
                 /* __builtin_memcpy and the like: the library function. */
                 return call(tr, c, tr.library_proc(fd));
             }

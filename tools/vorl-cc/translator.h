@@ -157,6 +157,9 @@ public:
     var_sym *var_for(const clang::VarDecl *vd);
     /* The unnamed static array that holds a string literal's characters. */
     var_sym *string_var(const clang::StringLiteral *s);
+    /* An unnamed file-scope array of unsigned char holding the bytes
+     * (the bits of a constant that no immediate holds). */
+    var_sym *bytes_var(const std::vector<uint8_t> &bytes, clang::SourceLocation where);
     /* A file-level variable for a compound literal at file scope. */
     var_sym *literal_var(const clang::CompoundLiteralExpr *e);
 
@@ -307,6 +310,8 @@ public:
 bool bit_builtin(translator &tr, const clang::CallExpr *c, llvm::StringRef name, operand &out);
 /* The floating-point classification builtins (fp_classify.cc), likewise. */
 bool fp_builtin(translator &tr, const clang::CallExpr *c, llvm::StringRef name, operand &out);
+/* powi and nans, which no C library exports (float_builtins.cc), likewise. */
+bool float_builtin(translator &tr, const clang::CallExpr *c, llvm::StringRef name, operand &out);
 /* The checked-arithmetic builtins (overflow.cc), likewise. */
 bool overflow_builtin(translator &tr, const clang::CallExpr *c, llvm::StringRef name, operand &out);
 

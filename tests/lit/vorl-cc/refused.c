@@ -24,6 +24,10 @@
 // RUN: test ! -e %t/out.vorl
 // RUN: sh -c 'vorl-cc -DATOMIC %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=ATOMIC %s
 // RUN: test ! -e %t/out.vorl
+// RUN: sh -c 'vorl-cc -DALLOCA %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=ALLOCA %s
+// RUN: sh -c 'vorl-cc -DALLOCA_ALIGNED %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=ALLOCA_ALIGNED %s
+// RUN: sh -c 'vorl-cc -DALLOCA_DECLARED %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=ALLOCA_DECLARED %s
+// RUN: test ! -e %t/out.vorl
 // An output that is not a regular file (here a link to the null device) is
 // written to but never removed.
 // RUN: ln -s /dev/null %t/sink.vorl
@@ -110,4 +114,26 @@ _Atomic int shared;
 int atomic(void) { return shared; }
 // ATOMIC: {{.*}}refused.c:[[# @LINE - 2]]: unsupported: _Atomic type
 // ATOMIC-NEXT: status 1
+#endif
+
+// No C library exports alloca as a function; glibc's macro makes it a
+// builtin, and a plain declaration calls the builtin too.
+#ifdef ALLOCA
+#include <alloca.h>
+char *scratch(unsigned n) { char *p = alloca(n); return p; }
+// ALLOCA: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: alloca
+// ALLOCA-NEXT: status 1
+#endif
+
+#ifdef ALLOCA_ALIGNED
+char *aligned_scratch(unsigned n) { return __builtin_alloca_with_align(n, 64); }
+// ALLOCA_ALIGNED: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: alloca
+// ALLOCA_ALIGNED-NEXT: status 1
+#endif
+
+#ifdef ALLOCA_DECLARED
+void *alloca(unsigned long);
+char *declared_scratch(unsigned n) { return alloca(n); }
+// ALLOCA_DECLARED: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: alloca
+// ALLOCA_DECLARED-NEXT: status 1
 #endif
