@@ -16,10 +16,13 @@
  *
  * Relies on translator.h and on the procedure state `cur` for locals.
  * Guarantees: one symbol per canonical declaration (redeclarations share
- * it); equal string literals share one array.
+ * it), named as the linker sees it (the assembler name of a declaration
+ * that has one, so declarations of one linker name share a symbol); equal
+ * string literals share one array.
  */
 #include "tools/vorl-cc/translator.h"
 
+#include "clang/AST/Attr.h"
 #include "clang/AST/Decl.h"
 #include "clang/AST/Expr.h"
 
@@ -34,6 +37,15 @@ static const clang::FunctionDecl *typed_decl(const clang::FunctionDecl *fd)
     return fd->getMostRecentDecl();
 }
 
+/* The name the linker sees: the assembler name (int f(void) __asm__("g"))
+ * when the declaration has one, else its C name. */
+static std::string linker_name(const clang::NamedDecl *d)
+{
+    for (const clang::Decl *r : d->redecls())
+        if (const auto *a = r->getAttr<clang::AsmLabelAttr>()) return a->getLabel().str();
+    return d->getName().str();
+}
+
 proc_sym *translator::proc_for(const clang::FunctionDecl *fd)
 {
     const clang::FunctionDecl *canon = fd->getCanonicalDecl();
@@ -44,8 +56,9 @@ proc_sym *translator::proc_for(const clang::FunctionDecl *fd)
     global_symtab *tab =
         fd->getFormalLinkage() == clang::InternalLinkage ? (global_symtab *)file : globals;
     /* A library function may have been called as __builtin_name first. */
-    proc_sym *p = tab == globals ? globals->lookup_proc(fd->getName().str().c_str(), FALSE) : nullptr;
-    if (p == nullptr) p = tab->new_proc(ft, src_c, fd->getName().str().c_str());
+    std::string name = linker_name(fd);
+    proc_sym *p = tab == globals ? globals->lookup_proc(name.c_str(), FALSE) : nullptr;
+    if (p == nullptr) p = tab->new_proc(ft, src_c, name.c_str());
     p->set_userdef();
     syms[canon] = p;
     return p;
@@ -122,12 +135,17 @@ var_sym *translator::var_for(const clang::VarDecl *vd)
     global_symtab *tab =
         vd->getFormalLinkage() == clang::InternalLinkage ? (global_symtab *)file : globals;
     if (vd->getType()->isVariablyModifiedType()) refuse(vd, "variable-length array");
-    v = tab->new_var(vtype(td->getType(), td->getLocation()), vd->getName().str().c_str());
+    if (vd->getStorageClass() == clang::SC_Register) refuse(vd, "global register variable");
+    std::string name = linker_name(vd);
+    /* Two declarations may name one object (int a __asm__("b"); int b;). */
+    v = tab == globals ? globals->lookup_var(name.c_str(), FALSE) : nullptr;
+    if (v == nullptr) v = tab->new_var(vtype(td->getType(), td->getLocation()), name.c_str());
     v->set_userdef();
     syms[canon] = v;
     const clang::VarDecl *def = vd->getDefinition();
     if (def == nullptr) def = vd->getActingDefinition();
-    if (def != nullptr) file->define_var(v, (int)ctx.toBits(ctx.getDeclAlign(def)));
+    if (def != nullptr && !v->has_var_def())
+        file->define_var(v, (int)ctx.toBits(ctx.getDeclAlign(def)));
     return v;
 }
 

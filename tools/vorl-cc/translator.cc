@@ -120,6 +120,8 @@ void translator::translate_unit()
 
 void translator::declare_file_scope(const clang::Decl *d)
 {
+    /* Assembly at file scope defines what the C program cannot see. */
+    if (llvm::isa<clang::FileScopeAsmDecl>(d)) refuse(d->getBeginLoc(), "file-scope assembly");
     if (const auto *vd = llvm::dyn_cast<clang::VarDecl>(d)) {
         if (in_main_file(sm, vd) || vd->getCanonicalDecl()->isReferenced() ||
             (vd->isThisDeclarationADefinition() && defines_var(sm, vd)))

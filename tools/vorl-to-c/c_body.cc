@@ -544,8 +544,8 @@ void body_writer::signature()
     std::string rt = w.ctype(ft->return_type());
     std::string name = w.name_of(p);
     head = std::string(is_static ? "static " : "") + rt + " " + name + "(" + params + ")";
-    w.defined_protos[p] = knr ? std::string(is_static ? "static " : "") + rt + " " + name + "()"
-                              : head;
+    w.defined_protos[p] = (knr ? std::string(is_static ? "static " : "") + rt + " " + name + "()"
+                               : head) + w.asm_label(p);
     decls += narrow;
 }
 
@@ -620,5 +620,5 @@ void c_writer::declare_proc(proc_sym *p)
         fail("procedure `%s' without a type", p->name());
     boolean is_static = p->parent() != nullptr && p->parent()->kind() == SYMTAB_FILE;
     protos += std::string(is_static ? "static " : "extern ") + ctype(ft->return_type()) + " " +
-              name_of(p) + proto_params(ft) + ";\n";
+              name_of(p) + proto_params(ft) + asm_label(p) + ";\n";
 }

@@ -31,9 +31,10 @@ void c_writer::declare_var(var_sym *v, boolean hoisted)
     boolean unknown_size = global && !v->has_var_def() && ut->is_array() &&
                            ((array_type *)ut)->are_bounds_unknown();
     std::string decl = unknown_size
-                           ? q + "unsigned char " + name_of(v) + "[] __attribute__((aligned(" +
+                           ? q + "unsigned char " + name_of(v) + "[]" + asm_label(v) +
+                                 " __attribute__((aligned(" +
                                  std::to_string(align_of(v->type())) + ")))"
-                           : q + ctype(v->type()) + " " + name_of(v);
+                           : q + ctype(v->type()) + " " + name_of(v) + asm_label(v);
     var_def *d = nullptr;
     if (v->has_var_def()) {
         d = t->lookup_var_def(v);

@@ -6,7 +6,10 @@
  * parameters) keep theirs when they are valid C identifiers that clash with
  * nothing, and get a numbered suffix otherwise. Names the back end makes
  * itself start with "vorl_rt_" or are "vorl_t" and a number; a symbol with
- * such a name is renamed (a global one is refused).
+ * such a name is renamed. A global whose name C cannot spell as it is (a
+ * `$` or UTF-8 name, a keyword, a name of the back end's) is written
+ * under a name "vorl_rt_asm_..." declared with its own name as assembler
+ * name, so that the linker finds it.
  */
 #include <cctype>
 #include <cstring>
@@ -81,9 +84,20 @@ void c_writer::name_global(sym_node *s)
     boolean external_linkage = t != nullptr && t->kind() == SYMTAB_GLOBAL;
     if (external_linkage) {
         std::string n = s->name() ? s->name() : "";
-        if (!valid_identifier(s->name()) ||
-            (reserved(n) && !(n == "main" && s->is_proc())))
-            fail("global symbol `%s' cannot be given its name in C", s->name());
+        if (n.empty()) fail("a global symbol without a name");
+        if (linker_names.count(n)) fail("two global symbols are both called `%s'", s->name());
+        linker_names.insert(n);
+        if (!valid_identifier(s->name()) || (reserved(n) && !(n == "main" && s->is_proc()))) {
+            /* The linker still sees the symbol's own name: C refers to it
+             * under a name of the back end's with that assembler name. */
+            std::string base = "vorl_rt_asm_" + sanitized(s->name());
+            std::string c = base;
+            for (unsigned k = 1; file_scope_names.count(c); k++) c = base + "_" + std::to_string(k);
+            file_scope_names.insert(c);
+            global_names[s] = c;
+            asm_names[s] = n;
+            return;
+        }
         if (file_scope_names.count(n))
             fail("two global symbols are both called `%s'", s->name());
         file_scope_names.insert(n);
@@ -91,6 +105,13 @@ void c_writer::name_global(sym_node *s)
     } else {
         global_names[s] = unique_file_name(sanitized(s->name()));
     }
+}
+
+std::string c_writer::asm_label(sym_node *s)
+{
+    auto a = asm_names.find(s);
+    if (a == asm_names.end()) return "";
+    return " __asm__(" + c_string_literal(a->second) + ")";
 }
 
 void c_writer::name_local(sym_node *s, std::set<std::string> &taken)

@@ -84,6 +84,9 @@ public:
     /* The C name of a symbol (global, file, hoisted static or local). */
     const std::string &name_of(sym_node *s);
     void name_global(sym_node *s);
+    /* " __asm__(\"name\")" for a global whose linker name cannot be its C
+     * name (count$, a UTF-8 name, a C keyword), else "". */
+    std::string asm_label(sym_node *s);
     std::string unique_file_name(const std::string &base);
     void name_local(sym_node *s, std::set<std::string> &taken);
     void forget_locals();
@@ -114,6 +117,9 @@ private:
     std::map<sym_node *, std::string> global_names;
     std::map<sym_node *, std::string> local_names;
     std::set<std::string> file_scope_names;
+    /* Globals written under a C name of the back end's: their linker names. */
+    std::map<sym_node *, std::string> asm_names;
+    std::set<std::string> linker_names;
 
     /* Sections of the output. */
     std::string var_decls;

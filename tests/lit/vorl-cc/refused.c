@@ -24,6 +24,8 @@
 // RUN: test ! -e %t/out.vorl
 // RUN: sh -c 'vorl-cc -DATOMIC %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=ATOMIC %s
 // RUN: test ! -e %t/out.vorl
+// RUN: sh -c 'vorl-cc -DFILE_ASM %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=FILE_ASM %s
+// RUN: test ! -e %t/out.vorl
 // RUN: sh -c 'vorl-cc -DALLOCA %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=ALLOCA %s
 // RUN: sh -c 'vorl-cc -DALLOCA_ALIGNED %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=ALLOCA_ALIGNED %s
 // RUN: sh -c 'vorl-cc -DALLOCA_DECLARED %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=ALLOCA_DECLARED %s
@@ -77,6 +79,12 @@ double re(double x) { _Complex double z = x; return __real__ z; }
 int nop(int x) { __asm__("nop"); return x; }
 // ASM: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: inline assembly
 // ASM-NEXT: status 1
+#endif
+
+#ifdef FILE_ASM
+__asm__(".globl defined_in_assembly");
+// FILE_ASM: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: file-scope assembly
+// FILE_ASM-NEXT: status 1
 #endif
 
 #ifdef VLA
