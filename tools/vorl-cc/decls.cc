@@ -37,15 +37,6 @@ static const clang::FunctionDecl *typed_decl(const clang::FunctionDecl *fd)
     return fd->getMostRecentDecl();
 }
 
-/* The name the linker sees: the assembler name (int f(void) __asm__("g"))
- * when the declaration has one, else its C name. */
-static std::string linker_name(const clang::NamedDecl *d)
-{
-    for (const clang::Decl *r : d->redecls())
-        if (const auto *a = r->getAttr<clang::AsmLabelAttr>()) return a->getLabel().str();
-    return d->getName().str();
-}
-
 proc_sym *translator::proc_for(const clang::FunctionDecl *fd)
 {
     const clang::FunctionDecl *canon = fd->getCanonicalDecl();
@@ -61,6 +52,7 @@ proc_sym *translator::proc_for(const clang::FunctionDecl *fd)
     if (p == nullptr) p = tab->new_proc(ft, src_c, name.c_str());
     p->set_userdef();
     syms[canon] = p;
+    carry_attributes(p, fd);
     return p;
 }
 
@@ -123,11 +115,13 @@ var_sym *translator::var_for(const clang::VarDecl *vd)
         syms[canon] = v;
         cur.table->define_var(v, (int)ctx.toBits(ctx.getDeclAlign(vd)));
         define_static_data(v, vd);
+        carry_attributes(v, vd);
         return v;
     }
     if (vd->isLocalVarDeclOrParm() && !vd->hasExternalStorage()) {
         v = local_var(vd);
         syms[canon] = v;
+        carry_attributes(v, vd);
         return v;
     }
     /* File scope, or a block-scope extern declaration of a global. */
@@ -144,8 +138,10 @@ var_sym *translator::var_for(const clang::VarDecl *vd)
     syms[canon] = v;
     const clang::VarDecl *def = vd->getDefinition();
     if (def == nullptr) def = vd->getActingDefinition();
-    if (def != nullptr && !v->has_var_def())
+    /* An alias is another name of storage defined elsewhere. */
+    if (def != nullptr && !v->has_var_def() && !vd->hasAttr<clang::AliasAttr>())
         file->define_var(v, (int)ctx.toBits(ctx.getDeclAlign(def)));
+    carry_attributes(v, vd);
     return v;
 }
 

@@ -33,6 +33,7 @@
 #include "clang/Tooling/Tooling.h"
 
 #include "tools/vorl-cc/translator.h"
+#include "tools/c_annotes.h"
 #include "vorl/vorl.h"
 
 namespace {
@@ -254,6 +255,7 @@ int main(int argc, char **argv)
     cc_consumer::started = std::chrono::steady_clock::now();
     /* The library takes its own options out of argv. */
     init_vorl(argc, argv);
+    register_c_annotes();
     options o = parse_options(argc, argv);
 
     struct stat st;

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "clang/AST/Attr.h"
 #include "clang/AST/Decl.h"
 #include "clang/Basic/SourceManager.h"
 
@@ -110,7 +111,7 @@ void translator::translate_unit()
             const clang::VarDecl *def = vd->getActingDefinition();
             if (def == nullptr) def = vd->getDefinition();
             if (def == nullptr) continue;
-            if (!defines_var(sm, def)) continue;
+            if (!defines_var(sm, def) || def->hasAttr<clang::AliasAttr>()) continue;
             define_static_data(var_for(vd), def);
         } else if (const auto *fd = llvm::dyn_cast<clang::FunctionDecl>(d)) {
             if (defines_function(ctx, fd)) define_function(fd);

@@ -59,6 +59,10 @@ template <typename T> struct mixed_ptr_info : llvm::DenseMapInfo<const T *> {
 template <typename K, typename V>
 using node_memo = llvm::DenseMap<const K *, V, mixed_ptr_info<K>>;
 
+/* The name the linker sees: the assembler name (int f(void) __asm__("g"))
+ * when a declaration has one, else the C name (attributes.cc). */
+std::string linker_name(const clang::NamedDecl *d);
+
 /* "file.c:12: unsupported: what" on standard error, exit status 1. The
  * driver's exit handler removes the unfinished output file. */
 [[noreturn]] void unsupported(const clang::SourceManager &sm,
@@ -155,6 +159,10 @@ public:
     /* The variable of a declaration: a global, a file or procedure static,
      * a local or a parameter, made on first use. */
     var_sym *var_for(const clang::VarDecl *vd);
+    /* The C attributes of a declaration that change what the program does,
+     * as annotations on its symbol; refuses those that cannot be carried
+     * (attributes.cc). */
+    void carry_attributes(sym_node *s, const clang::NamedDecl *d);
     /* The unnamed static array that holds a string literal's characters. */
     var_sym *string_var(const clang::StringLiteral *s);
     /* An unnamed file-scope array of unsigned char holding the bytes

@@ -545,7 +545,7 @@ void body_writer::signature()
     std::string name = w.name_of(p);
     head = std::string(is_static ? "static " : "") + rt + " " + name + "(" + params + ")";
     w.defined_protos[p] = (knr ? std::string(is_static ? "static " : "") + rt + " " + name + "()"
-                               : head) + w.asm_label(p);
+                               : head) + w.asm_label(p) + w.attributes_of(p);
     decls += narrow;
 }
 
@@ -620,5 +620,5 @@ void c_writer::declare_proc(proc_sym *p)
         fail("procedure `%s' without a type", p->name());
     boolean is_static = p->parent() != nullptr && p->parent()->kind() == SYMTAB_FILE;
     protos += std::string(is_static ? "static " : "extern ") + ctype(ft->return_type()) + " " +
-              name_of(p) + proto_params(ft) + asm_label(p) + ";\n";
+              name_of(p) + proto_params(ft) + asm_label(p) + attributes_of(p) + ";\n";
 }

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "c_writer.h"
+#include "tools/c_annotes.h"
 
 void c_writer::declare_var(var_sym *v, boolean hoisted)
 {
@@ -43,7 +44,20 @@ void c_writer::declare_var(var_sym *v, boolean hoisted)
     if (d != nullptr && d->alignment() > target.addressable_size)
         decl += " __attribute__((aligned(" +
                 std::to_string(d->alignment() / target.addressable_size) + ")))";
-    var_decls += decl + ";\n";
+    std::string attrs = attributes_of(v);
+    var_decls += decl + attrs + ";\n";
+    if (d != nullptr && v->peek_annote(c_annotes.weak) != nullptr) {
+        /* The initial data of a weak definition goes to this file's own
+         * object through a name that binds here: another file's strong
+         * definition of the name, chosen by the linker, keeps its own. */
+        std::string own = "vorl_rt_own_" + name_of(v);
+        for (unsigned k = 1; file_scope_names.count(own); k++)
+            own = "vorl_rt_own_" + name_of(v) + "_" + std::to_string(k);
+        file_scope_names.insert(own);
+        own_names[v] = own;
+        var_decls += "static " + ctype(v->type()) + " " + own_names[v] + " __attribute__((alias(" +
+                     c_string_literal(linker_name_of(v)) + ")));\n";
+    }
 }
 
 /* The bytes of initial data waiting to be stored as one string copy. */
@@ -88,7 +102,8 @@ void c_writer::init_var(var_sym *v, var_def *d)
 {
     if (!d->are_annotations()) return;
     long size = bytes_of(v->type());
-    std::string base = "(vorl_rt_ptr)&" + name_of(v);
+    auto own = own_names.find(v);
+    std::string base = "(vorl_rt_ptr)&" + (own != own_names.end() ? own->second : name_of(v));
     std::string code;
     pending_bytes pend;
     auto addr = [&](long off) { return "(" + base + " + " + std::to_string(off) + ")"; };

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "c_writer.h"
+#include "tools/c_annotes.h"
 
 static const char *const c_keywords[] = {
     "auto", "break", "case", "char", "const", "continue", "default", "do",
@@ -114,6 +115,12 @@ std::string c_writer::asm_label(sym_node *s)
     return " __asm__(" + c_string_literal(a->second) + ")";
 }
 
+std::string c_writer::linker_name_of(sym_node *s)
+{
+    auto a = asm_names.find(s);
+    return a != asm_names.end() ? a->second : name_of(s);
+}
+
 void c_writer::name_local(sym_node *s, std::set<std::string> &taken)
 {
     std::string base = sanitized(s->name());
@@ -127,4 +134,47 @@ void c_writer::name_local(sym_node *s, std::set<std::string> &taken)
 void c_writer::forget_locals()
 {
     local_names.clear();
+}
+
+/* The only datum of an annotation, if it has exactly one. */
+static boolean only_datum(immed_list *l, immed &out)
+{
+    if (l == nullptr || l->count() != 1) return FALSE;
+    immed_list_iter it(l);
+    out = it.step();
+    return TRUE;
+}
+
+/* One string datum of an annotation, or a fault naming the symbol. */
+static const char *string_datum(sym_node *s, const char *annote_name)
+{
+    immed v;
+    if (!only_datum((immed_list *)s->peek_annote(annote_name), v) || !v.is_string())
+        fail("\"%s\" annotation of `%s' without its string", annote_name, s->name());
+    return v.string();
+}
+
+std::string c_writer::attributes_of(sym_node *s)
+{
+    std::string a;
+    if (s->peek_annote(c_annotes.weak) != nullptr) a += " __attribute__((weak))";
+    if (s->peek_annote(c_annotes.section) != nullptr)
+        a += " __attribute__((section(" + c_string_literal(string_datum(s, c_annotes.section)) + ")))";
+    if (s->peek_annote(c_annotes.alias) != nullptr) {
+        const char *target = string_datum(s, c_annotes.alias);
+        sym_node *t = s->is_proc() ? file_table->lookup_sym(target, SYM_PROC, TRUE)
+                                   : (sym_node *)file_table->lookup_var(target, TRUE);
+        if (t == nullptr) fail("`%s' is an alias of `%s', which the file does not have", s->name(), target);
+        a += " __attribute__((alias(" + c_string_literal(linker_name_of(t)) + ")))";
+    }
+    for (char *which : {c_annotes.constructor, c_annotes.destructor}) {
+        immed_list *l = (immed_list *)s->peek_annote(which);
+        if (l == nullptr) continue;
+        a += which == c_annotes.constructor ? " __attribute__((constructor" : " __attribute__((destructor";
+        immed priority;
+        if (only_datum(l, priority) && priority.is_integer())
+            a += "(" + std::to_string(priority.integer()) + ")";
+        a += "))";
+    }
+    return a;
 }

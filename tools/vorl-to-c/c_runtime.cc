@@ -94,8 +94,10 @@ std::string c_writer::assemble()
     out += "\n/* Variables. */\n" + var_decls;
     out += "\n/* Procedures. */\n" + protos;
     out += bodies;
+    /* The program's own constructors (default priority 65535) may read
+     * initialised variables of any unit: the data is stored first. */
     out += "\n/* Initial data of the variables, stored before main runs. */\n"
-           "static void vorl_rt_init(void) __attribute__((constructor));\n"
+           "static void vorl_rt_init(void) __attribute__((constructor(101)));\n"
            "static void vorl_rt_init(void)\n{\n" + init_code + "}\n";
     return out;
 }

@@ -87,6 +87,12 @@ public:
     /* " __asm__(\"name\")" for a global whose linker name cannot be its C
      * name (count$, a UTF-8 name, a C keyword), else "". */
     std::string asm_label(sym_node *s);
+    /* The GNU attributes that the symbol's annotations carry (weak, alias,
+     * section, constructor, destructor; tools/c_annotes.h), each with a
+     * leading space. */
+    std::string attributes_of(sym_node *s);
+    /* The name the linker sees for a symbol of file scope. */
+    std::string linker_name_of(sym_node *s);
     std::string unique_file_name(const std::string &base);
     void name_local(sym_node *s, std::set<std::string> &taken);
     void forget_locals();
@@ -120,6 +126,9 @@ private:
     /* Globals written under a C name of the back end's: their linker names. */
     std::map<sym_node *, std::string> asm_names;
     std::set<std::string> linker_names;
+    /* Weak definitions: the local alias their initial data is stored through. */
+    std::map<var_sym *, std::string> own_names;
+    file_symtab *file_table = nullptr;  /* of the entry being translated; not owned */
 
     /* Sections of the output. */
     std::string var_decls;

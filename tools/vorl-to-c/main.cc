@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "c_writer.h"
+#include "tools/c_annotes.h"
 
 static const char *prog = "vorl-to-c";
 static const char *fail_proc = nullptr;
@@ -62,6 +63,7 @@ void c_writer::translate(file_set_entry *e)
 {
     global_symtab *g = fileset->globals();
     file_symtab *f = e->symtab();
+    file_table = f;
     /* Every symbol of file scope is named before anything refers to it. */
     for (base_symtab *t : {(base_symtab *)g, (base_symtab *)f}) {
         sym_node_list_iter it(t->symbols());
@@ -113,6 +115,7 @@ void c_writer::translate(file_set_entry *e)
 int main(int argc, char *argv[])
 {
     init_vorl(argc, argv);
+    register_c_annotes();
     const char *in = nullptr, *out = nullptr;
     boolean count = FALSE;
     for (int k = 1; k < argc; k++) {

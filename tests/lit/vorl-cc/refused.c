@@ -26,6 +26,9 @@
 // RUN: test ! -e %t/out.vorl
 // RUN: sh -c 'vorl-cc -DFILE_ASM %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=FILE_ASM %s
 // RUN: test ! -e %t/out.vorl
+// RUN: sh -c 'vorl-cc -DCLEANUP %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=CLEANUP %s
+// RUN: sh -c 'vorl-cc -DWEAKREF %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=WEAKREF %s
+// RUN: test ! -e %t/out.vorl
 // RUN: sh -c 'vorl-cc -DALLOCA %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=ALLOCA %s
 // RUN: sh -c 'vorl-cc -DALLOCA_ALIGNED %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=ALLOCA_ALIGNED %s
 // RUN: sh -c 'vorl-cc -DALLOCA_DECLARED %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=ALLOCA_DECLARED %s
@@ -85,6 +88,21 @@ int nop(int x) { __asm__("nop"); return x; }
 __asm__(".globl defined_in_assembly");
 // FILE_ASM: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: file-scope assembly
 // FILE_ASM-NEXT: status 1
+#endif
+
+// Attributes whose meaning the program cannot carry.
+#ifdef CLEANUP
+void release(int *p);
+int scoped(void) { int x __attribute__((cleanup(release))) = 1; return x; }
+// CLEANUP: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: cleanup attribute
+// CLEANUP-NEXT: status 1
+#endif
+
+#ifdef WEAKREF
+static int maybe(void) __attribute__((weakref("elsewhere")));
+int call_maybe(void) { return maybe(); }
+// WEAKREF: {{.*}}refused.c:[[# @LINE - 2]]: unsupported: weakref attribute
+// WEAKREF-NEXT: status 1
 #endif
 
 #ifdef VLA
