@@ -13,6 +13,9 @@
  *   "c_section"     procedure, variable   one string: the section it goes to
  *   "c_constructor" procedure             none, or an integer priority: it
  *   "c_destructor"                        runs before main / after exit
+ *   "c_align"       local variable        one integer: the alignment in bits
+ *                                         of its storage, above what its
+ *                                         type asks (_Alignas(64) char c;)
  *
  * register_c_annotes registers the names for output (a reader of the file
  * keeps them as it keeps any name it does not know) and interns them, so
@@ -29,6 +32,7 @@ struct c_annote_names {
     char *section = nullptr;
     char *constructor = nullptr;
     char *destructor = nullptr;
+    char *align = nullptr;
 };
 
 /* The interned names; valid after register_c_annotes. */
@@ -45,6 +49,7 @@ inline void register_c_annotes()
         {&c_annotes.section, "c_section"},
         {&c_annotes.constructor, "c_constructor"},
         {&c_annotes.destructor, "c_destructor"},
+        {&c_annotes.align, "c_align"},
     };
     for (const auto &e : table) {
         *e.global = lexicon->enter(e.text)->sp;

@@ -22,9 +22,12 @@
  */
 #include "tools/vorl-cc/translator.h"
 
+#include <algorithm>
+
 #include "clang/AST/Attr.h"
 #include "clang/AST/Decl.h"
 #include "clang/AST/Expr.h"
+#include "tools/c_annotes.h"
 
 namespace vorl_cc {
 
@@ -89,6 +92,23 @@ static const clang::VarDecl *typed_var(const clang::VarDecl *vd)
     return vd->getMostRecentDecl();
 }
 
+/* The alignment in bits that a type has from its members alone, without
+ * the aligned attributes of typedefs, records and fields: what a reader of
+ * the VORL type can tell (the largest alignment of its scalars). */
+static int64_t member_align(clang::ASTContext &ctx, clang::QualType t)
+{
+    t = t.getCanonicalType();
+    if (const clang::ArrayType *at = ctx.getAsArrayType(t))
+        return member_align(ctx, at->getElementType());
+    if (const auto *rt = t->getAs<clang::RecordType>()) {
+        int64_t a = 8;
+        for (const clang::FieldDecl *f : rt->getDecl()->fields())
+            a = std::max(a, member_align(ctx, f->getType()));
+        return a;
+    }
+    return (int64_t)ctx.getTypeAlign(t);
+}
+
 var_sym *translator::local_var(const clang::VarDecl *vd)
 {
     if (cur.table == nullptr) refuse(vd, "local variable outside a function");
@@ -98,6 +118,14 @@ var_sym *translator::local_var(const clang::VarDecl *vd)
     var_sym *v =
         cur.table->new_var(vtype(vd->getType(), vd->getLocation()), unique_local_name(name).c_str());
     v->set_userdef();
+    /* _Alignas, or a type declared aligned: storage without a definition
+     * keeps its alignment in an annotation (a definition has its own). */
+    int64_t align = (int64_t)ctx.toBits(ctx.getDeclAlign(vd));
+    if (!vd->isStaticLocal() && align > member_align(ctx, vd->getType())) {
+        immed_list *l = new immed_list;
+        l->append(immed((int)align));
+        v->append_annote(c_annotes.align, l);
+    }
     return v;
 }
 

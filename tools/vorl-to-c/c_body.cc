@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "c_writer.h"
+#include "tools/c_annotes.h"
 
 class body_writer {
 public:
@@ -570,7 +571,16 @@ void body_writer::locals()
     for (var_sym *v : autos) {
         w.name_local(v, local_taken);
         std::string q = v->type()->is_volatile() ? "volatile " : "";
-        decls += "    " + q + w.ctype(v->type()) + " " + w.name_of(v) + ";\n";
+        std::string align;
+        immed_list *a = (immed_list *)v->peek_annote(c_annotes.align);
+        if (a != nullptr && a->count() == 1) {
+            immed bits = immed_list_iter(a).step();
+            if (!bits.is_integer() || bits.integer() <= 0 || bits.integer() % target.addressable_size)
+                fail("\"c_align\" annotation of `%s' is not a number of bytes", v->name());
+            align = " __attribute__((aligned(" +
+                    std::to_string(bits.integer() / target.addressable_size) + ")))";
+        }
+        decls += "    " + q + w.ctype(v->type()) + " " + w.name_of(v) + align + ";\n";
     }
     /* Initial data of the hoisted statics, now that every name is known. */
     var_def_list_iter dit(st->var_defs());
