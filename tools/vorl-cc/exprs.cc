@@ -149,6 +149,11 @@ bool translator::breaks_values(const clang::Expr *e)
             return std::nullopt;
         case clang::Stmt::UnaryExprOrTypeTraitExprClass:
             return false;   /* sizeof evaluates nothing */
+        case clang::Stmt::CStyleCastExprClass:
+            /* The sizes of a variably modified type are evaluated. */
+            if (llvm::cast<clang::CStyleCastExpr>(x)->getTypeAsWritten()->isVariablyModifiedType())
+                return true;
+            return std::nullopt;
         case clang::Stmt::MemberExprClass: {
             const auto *m = llvm::cast<clang::MemberExpr>(x);
             if (!m->isArrow() && !m->getBase()->isGLValue()) return true;
@@ -185,6 +190,10 @@ bool translator::has_effects(const clang::Expr *e)
             return std::nullopt;
         case clang::Stmt::UnaryExprOrTypeTraitExprClass:
             return false;
+        case clang::Stmt::CStyleCastExprClass:
+            if (llvm::cast<clang::CStyleCastExpr>(x)->getTypeAsWritten()->isVariablyModifiedType())
+                return true;
+            return std::nullopt;
         case clang::Stmt::ImplicitCastExprClass: {
             const auto *c = llvm::cast<clang::ImplicitCastExpr>(x);
             if (c->getCastKind() == clang::CK_LValueToRValue &&
@@ -896,10 +905,37 @@ static operand conditional(translator &tr, const clang::ConditionalOperator *c, 
     return operand(v);
 }
 
+/* The size expressions of the array types in a type as written, from the
+ * outside in, evaluated for their side effects: C evaluates them where
+ * the type name stands ((int (*)[++i])p increments i). A typedef's sizes
+ * were evaluated at its declaration and are not looked into. */
+static void size_effects(translator &tr, clang::QualType written)
+{
+    const clang::Type *t = written.getTypePtr();
+    while (t != nullptr) {
+        if (const auto *p = llvm::dyn_cast<clang::ParenType>(t)) {
+            t = p->getInnerType().getTypePtr();
+        } else if (const auto *p = llvm::dyn_cast<clang::PointerType>(t)) {
+            t = p->getPointeeType().getTypePtr();
+        } else if (const auto *v = llvm::dyn_cast<clang::VariableArrayType>(t)) {
+            if (v->getSizeExpr() != nullptr) tr.discard(v->getSizeExpr());
+            t = v->getElementType().getTypePtr();
+        } else if (const auto *a = llvm::dyn_cast<clang::ArrayType>(t)) {
+            t = a->getElementType().getTypePtr();
+        } else if (const auto *q = llvm::dyn_cast<clang::ElaboratedType>(t)) {
+            t = q->getNamedType().getTypePtr();
+        } else {
+            break;
+        }
+    }
+}
+
 static operand cast(translator &tr, const clang::CastExpr *c, bool want)
 {
     const clang::Expr *sub = c->getSubExpr();
     clang::SourceLocation where = tr.begin_loc(c);
+    if (const auto *ec = llvm::dyn_cast<clang::CStyleCastExpr>(c))
+        if (ec->getTypeAsWritten()->isVariablyModifiedType()) size_effects(tr, ec->getTypeAsWritten());
     switch (c->getCastKind()) {
     case clang::CK_LValueToRValue: {
         if (!want && !tr.has_effects(sub)) return operand();

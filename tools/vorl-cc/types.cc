@@ -153,7 +153,11 @@ type_node *translator::array_of(const clang::ArrayType *at, clang::SourceLocatio
         return globals->install_type(
             new array_type(elem, array_bound(0), array_bound((int)(n - 1))));
     }
-    if (llvm::isa<clang::IncompleteArrayType>(at))
+    /* A variable-length array stands only in the type of a value (a cast
+     * to a pointer to one): as an array of unknown size, since no object
+     * of such a type and no arithmetic on its size is taken (the
+     * declarations, sizeof and pointer arithmetic refuse them). */
+    if (llvm::isa<clang::IncompleteArrayType>(at) || llvm::isa<clang::VariableArrayType>(at))
         return globals->install_type(new array_type(elem, array_bound(0), array_bound()));
     refuse(where, "variable-length array");
 }
