@@ -78,7 +78,7 @@ program does not finish within the timeout is skipped (it loops long).
 
 Torture and csmith programs whose native build behaves differently in two
 runs (they print addresses, say) are skipped; among the project's own
-programs that is a failure.
+programs that is a failure, and so is a refusal.
 """
 
 import argparse
@@ -324,6 +324,9 @@ def check(prog, tools, args, work):
     elif kind == "csmith":
         cflags = ccflags = ["-I/usr/include/csmith"]
     outcome, detail = round_trip(files, kind, base, cflags, ccflags, tools, args)
+    if outcome == "REFUSED" and kind in ("plain", "linked"):
+        # The project's own programs are written to run.
+        outcome, detail = "FAIL", "refused: " + detail
     return outcome, detail, plain
 
 
