@@ -128,10 +128,23 @@ bool translator::data_of(const clang::APValue &v, clang::QualType t, int64_t off
 
 /* The parts of an initialiser in the order they are written; parts left to
  * zero (implicit ones) are not listed, but counted in zeros. */
+/* The expression without parentheses and the ConstantExpr node in which
+ * clang wraps what it has folded (the initialiser of a file-scope compound
+ * literal). */
+static const clang::Expr *bare(const clang::Expr *e)
+{
+    for (;;) {
+        e = e->IgnoreParens();
+        const auto *c = llvm::dyn_cast<clang::ConstantExpr>(e);
+        if (c == nullptr) return e;
+        e = c->getSubExpr();
+    }
+}
+
 void translator::split_init(clang::QualType t, const clang::Expr *init, int64_t offset,
                             std::vector<init_part> &parts, bool &zeros)
 {
-    init = init->IgnoreParens();
+    init = bare(init);
     if (llvm::isa<clang::ImplicitValueInitExpr>(init)) {
         zeros = true;
         return;
@@ -213,7 +226,7 @@ void translator::split_init(clang::QualType t, const clang::Expr *init, int64_t 
 /* The constant value of a part as data, if it has one. */
 bool translator::constant_part(const init_part &p, std::vector<data_item> &items)
 {
-    const clang::Expr *e = p.init->IgnoreParens();
+    const clang::Expr *e = bare(p.init);
     if (const auto *sl = llvm::dyn_cast<clang::StringLiteral>(e)) {
         const auto *at = ctx.getAsConstantArrayType(p.type);
         int width = (int)bits_of(at->getElementType());
