@@ -10,7 +10,9 @@
 # the translation and the writing of the VORL file took, and once with
 # `clang -fsyntax-only` for comparison. Then one expression of 20,000 and
 # one of 100,000 terms (a long chain of operators): the translation should
-# grow linearly with the length of the chain. Nothing here is a test; run
+# grow linearly with the length of the chain. Then 16,000 blocks with a
+# local each, all of one name and all of distinct names: the two should
+# take about the same time. Nothing here is a test; run
 # it by hand (README).
 set -eu
 build=${1:-build}
@@ -89,4 +91,19 @@ print('int f(int x) { return ' + ' + '.join('x * %d' % i for i in range(n)) + ';
 print('int main(void) { return f(0); }')" "$terms" > "$dir/chain.c"
     printf 'cc_bench: a chain of %s terms: ' "$terms"
     "$cc" --time "$dir/chain.c" -o "$dir/chain.vorl" 2>&1
+done
+# Many block-scope locals of one name ({ int i = k; s += i; } again and
+# again): each is renamed i_1, i_2, ...; finding the next free name must
+# not grow with the number already made. Distinct names for comparison.
+for names in same distinct; do
+    python3 -c "
+import sys
+n, same = int(sys.argv[1]), sys.argv[2] == 'same'
+print('int f(int k)\n{\n    int s = 0;')
+for j in range(n):
+    v = 'i' if same else 'i%d' % j
+    print('    { int %s = k + %d; s += %s; }' % (v, j, v))
+print('    return s;\n}\nint main(void) { return f(1) & 1; }')" 16000 "$names" > "$dir/locals.c"
+    printf 'cc_bench: 16000 blocks with locals of %s names: ' "$names"
+    "$cc" --time "$dir/locals.c" -o "$dir/locals.vorl" 2>&1
 done

@@ -78,9 +78,16 @@ bool translator::name_taken(const char *name)
 std::string translator::unique_local_name(const std::string &base)
 {
     if (!name_taken(base.c_str())) return base;
-    for (unsigned n = 1;; n++) {
+    /* The search for base_<n> goes on from where the last one for this base
+     * ended: names below it are all taken, and a thousand blocks that
+     * each declare an `i` cost a thousand lookups, not half a million. */
+    unsigned &next = cur.table != nullptr ? cur.next_suffix[base] : file_next_suffix[base];
+    for (unsigned n = next > 0 ? next : 1;; n++) {
         std::string name = base + "_" + std::to_string(n);
-        if (!name_taken(name.c_str())) return name;
+        if (!name_taken(name.c_str())) {
+            next = n + 1;
+            return name;
+        }
     }
 }
 

@@ -293,6 +293,7 @@ private:
     void declare_file_scope(const clang::Decl *d);
     var_sym *local_var(const clang::VarDecl *vd);
     std::string unique_local_name(const std::string &base);
+    std::unordered_map<std::string, unsigned> file_next_suffix;
     bool name_taken(const char *name);
 
 public:
@@ -306,6 +307,8 @@ public:
         std::unordered_map<const clang::LabelDecl *, label_sym *> user_labels;
         std::unordered_map<const clang::SwitchCase *, label_sym *> cases;
         unsigned temps = 0;
+        /* For each base name: the suffix unique_local_name tries next. */
+        std::unordered_map<std::string, unsigned> next_suffix;
         unsigned line = 0;          /* line of the last mark */
         const char *line_file = nullptr;   /* its file, interned */
         const char *last_file = nullptr;   /* the last file name interned */

@@ -91,3 +91,20 @@ int counter(void)
 // CHECK-NEXT:   counter.name align=64
 // CHECK-NEXT:     ["multi_init": 64 <__str{{[0-9]+}},0>]
 // CHECK:      add {{.*}} counter.calls = counter.calls, nd#{{[0-9]+}}
+
+// Renaming goes on past names that are already taken (a global z_2), and
+// each further local of the name takes the next free suffix.
+int z_2;
+int skips(int k)
+{
+    int z = k;
+    { int z = 1; k += z; }
+    { int z = 2; k += z; }
+    { int z = 3; k += z; }
+    return k + z + z_2;
+}
+// CHECK-LABEL: PROC P:skips
+// CHECK:      `z' var_sym
+// CHECK-NEXT: `z_1' var_sym
+// CHECK-NEXT: `z_3' var_sym
+// CHECK-NEXT: `z_4' var_sym
