@@ -58,4 +58,4 @@ int main(void)
 // The static local lives at file scope under its procedure's name; the
 // data is stored by the constructor.
 // TEXT: static int counter_calls{{[ ;]}}
-// TEXT: __attribute__((constructor))
+// TEXT: __attribute__((constructor(101)))
