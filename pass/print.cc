@@ -34,7 +34,7 @@ extern "C" void fprint_immed(FILE *fd, simple_immed *v)
 {
     switch (v->format) {
     case IMMED_INT:
-        fprintf(fd, "%d", v->u.ival);
+        fprintf(fd, "%ld", v->u.ival);
         break;
     case IMMED_FLOAT:
         fprintf(fd, "%f", v->u.fval);

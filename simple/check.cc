@@ -490,7 +490,7 @@ void checker::check_types()
             if (opcode_wants(int_like) && w < 32) {
                 long long lo = -(1LL << (w - 1)), hi = (1LL << w) - 1;
                 if (v.u.ival < lo || v.u.ival > hi)
-                    fault("constant %d does not fit %s", v.u.ival, type_text(s->type).c_str());
+                    fault("constant %ld does not fit %s", v.u.ival, type_text(s->type).c_str());
             }
         } else if (v.format == IMMED_FLOAT) {
             opcode_wants({CLASS_FLOAT});

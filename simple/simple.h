@@ -89,7 +89,9 @@ typedef struct simple_reg_struct {
 typedef struct simple_immed_struct {
     immed_type format;
     union {
-        int ival;               /* IMMED_INT */
+        long ival;              /* IMMED_INT: the whole value in a type
+                                   wider than 32 bits; 32 bits (with the
+                                   same bits: 4294967295 is -1) otherwise */
         double fval;            /* IMMED_FLOAT */
         struct {                /* IMMED_SYMBOL: &symbol + offset */
             simple_sym *symbol;

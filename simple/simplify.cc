@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -68,13 +69,13 @@ void forget_var_roots()
 static boolean reg_number(vorl_object *obj, int *num)
 {
     immed_list *il = (immed_list *)obj->peek_annote(k_simple_reg);
-    if (il == nullptr || il->is_empty())
+    if (il == nullptr)
         return FALSE;
-    const immed &v = il->head()->contents;
-    if (!v.is_integer() || v.integer() < 1 || v.integer() >= max_file_reg_number)
+    if (il->is_empty() || !il->head()->contents.is_integer() ||
+        il->head()->contents.integer() < 1 || il->head()->contents.integer() >= max_file_reg_number)
         error_line(1, obj, "malformed \"%s\" annotation%s", k_simple_reg,
                    in_file().c_str());
-    *num = v.integer();
+    *num = il->head()->contents.integer();
     return TRUE;
 }
 
@@ -308,18 +309,57 @@ static simple_reg *simplify_dest(operand r, type_node *t, instruction *i)
     return reg;
 }
 
-/* An integer that fits 32 bits, signed or unsigned (same bits). */
-static int simplify_int_text(const char *text)
+/* An integer constant of a type of `bits` bits. Up to 32 bits: a value
+ * that fits 32 bits, signed or unsigned, held as the signed 32-bit number
+ * with the same bits (4294967295 is -1). Wider: the whole value, which
+ * must fit the type's width, signed or unsigned; a 64-bit unsigned value
+ * above the largest long is held with the same bits, and a type wider than
+ * 64 bits holds what a long holds. */
+static long simplify_int_text(const char *text, int bits)
 {
     errno = 0;
     char *end;
-    long long v = strtoll(text, &end, 10);
-    if (errno == ERANGE || end == text || v < INT_MIN || v > (long long)UINT_MAX)
+    boolean negative = text[0] == '-';
+    long long sv = 0;
+    unsigned long long uv = 0;
+    if (negative)
+        sv = strtoll(text, &end, 10);
+    else
+        uv = strtoull(text, &end, 10);
+    if (errno == ERANGE || end == text || *end != '\0')
         simple_error("overflow in integer immed");
-    return (int)(unsigned)(v & 0xffffffffLL);
+    if (bits <= 32) {
+        if (negative ? sv < INT_MIN : uv > UINT_MAX)
+            simple_error("overflow in integer immed");
+        return (int)(unsigned)((negative ? (unsigned long long)sv : uv) & 0xffffffffULL);
+    }
+    if (bits < 64) {
+        if (negative ? sv < -(1LL << (bits - 1)) : uv > (1ULL << bits) - 1)
+            simple_error("overflow in integer immed");
+        return negative ? (long)sv : (long)uv;
+    }
+    if (bits > 64 && !negative && uv > (unsigned long long)LONG_MAX)
+        simple_error("overflow in integer immed");
+    return negative ? (long)sv : (long)uv;
 }
 
-static void simplify_immed(immed i, simple_immed *v)
+/* An extended floating constant as the nearest double (ties to even, as
+ * strtod rounds); one beyond the largest double has no such value. */
+static double simplify_float_text(const char *text)
+{
+    errno = 0;
+    char *end;
+    double d = strtod(text, &end);
+    if (errno == ERANGE && std::isinf(d)) {
+        std::string msg = std::string("floating immed ") + text + " does not fit a double";
+        _simple_error(msg.c_str(), __FILE__, __LINE__);
+    }
+    return d;
+}
+
+/* The constant i of an instruction of type t (its width decides how much
+ * of an integer is kept). */
+static void simplify_immed(immed i, simple_immed *v, simple_type *t)
 {
     switch (i.kind()) {
     case im_int:
@@ -328,7 +368,7 @@ static void simplify_immed(immed i, simple_immed *v)
         break;
     case im_extended_int:
         v->format = IMMED_INT;
-        v->u.ival = simplify_int_text(i.ext_integer());
+        v->u.ival = simplify_int_text(i.ext_integer(), t->len);
         break;
     case im_float:
         v->format = IMMED_FLOAT;
@@ -336,7 +376,7 @@ static void simplify_immed(immed i, simple_immed *v)
         break;
     case im_extended_float:
         v->format = IMMED_FLOAT;
-        v->u.fval = strtod(i.ext_flt(), nullptr);
+        v->u.fval = simplify_float_text(i.ext_flt());
         break;
     case im_symbol:
         v->format = IMMED_SYMBOL;
@@ -430,7 +470,7 @@ static void simplify_instr(tree_node *tn, void *)
         in_ldc *l = (in_ldc *)in;
         s = new_instr(op, simplify_type(in->result_type()));
         s->u.ldc.dst = simplify_dest(in->dst_op(), in->result_type(), in);
-        simplify_immed(l->value(), &s->u.ldc.value);
+        simplify_immed(l->value(), &s->u.ldc.value, s->type);
         break;
     }
     case io_btrue:

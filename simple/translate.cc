@@ -101,10 +101,15 @@ static label_sym *translate_label(simple_sym *s)
     return (label_sym *)sn;
 }
 
-static immed translate_immed(simple_immed *v)
+/* The constant of an instruction of type t. A 64-bit unsigned value above
+ * the largest long is held with the same bits as a negative number. */
+static immed translate_immed(simple_immed *v, simple_type *t)
 {
     switch (v->format) {
-    case IMMED_INT:    return immed(v->u.ival);
+    case IMMED_INT:
+        if (t->base == UNSIGNED_TYPE && t->len == 64 && v->u.ival < 0)
+            return immed((unsigned long)v->u.ival);
+        return immed(v->u.ival);
     case IMMED_FLOAT:  return immed(v->u.fval);
     case IMMED_SYMBOL: return immed(translate_symbol(v->u.s.symbol), v->u.s.offset);
     default:           raise_error("unexpected immed_type");
@@ -258,7 +263,8 @@ static void translate_instr(simple_instr *s)
     switch (s->opcode) {
     case LDC_OP:
         dst = s->u.ldc.dst;
-        in = new in_ldc(type, translate_register(dst, nullptr), translate_immed(&s->u.ldc.value));
+        in = new in_ldc(type, translate_register(dst, nullptr),
+                        translate_immed(&s->u.ldc.value, s->type));
         break;
     case JMP_OP:
     case BTRUE_OP:

@@ -226,7 +226,7 @@ private:
                 s->u.ldc.value.u.fval = atof(rest[0].c_str());
             } else {
                 s->u.ldc.value.format = IMMED_INT;
-                s->u.ldc.value.u.ival = atoi(rest[0].c_str());
+                s->u.ldc.value.u.ival = atol(rest[0].c_str());
             }
             break;
         case CALL_FORM: { // *proc ( args )

@@ -66,6 +66,39 @@ TEST_F(Lowering, ConstantsAtTheirLimits)
               "\tldc  (f.64)\t0.125000\n");
 }
 
+// Integer constants of types wider than 32 bits keep their whole value;
+// 64-bit unsigned values above the largest long keep their bits. Each case
+// is lowered as the only constant of a fresh program.
+struct wide_case {
+    int bits;
+    boolean is_signed;
+    const char *text;
+    const char *listed;
+};
+
+class WideConstants : public Lowering, public ::testing::WithParamInterface<wide_case> {};
+
+TEST_P(WideConstants, KeepTheirValue)
+{
+    const wide_case &c = GetParam();
+    type_node *t = w->file->install_type(new base_type(TYPE_INT, c.bits, c.is_signed));
+    add(new in_ldc(t, operand(), immed(im_extended_int, c.text)));
+    EXPECT_EQ(listing(lower()), std::string("\tldc  (") + (c.is_signed ? "s." : "u.") +
+                                    std::to_string(c.bits) + ")\t" + c.listed + "\n");
+}
+
+const wide_case wide_cases[] = {
+    {64, TRUE, "4886718345", "4886718345"},
+    {64, TRUE, "-9223372036854775808", "-9223372036854775808"},
+    {64, FALSE, "4294967295", "4294967295"},
+    {64, FALSE, "18446744073709551615", "-1"},
+    {48, FALSE, "281474976710655", "281474976710655"},
+    {48, TRUE, "-140737488355328", "-140737488355328"},
+    {32, FALSE, "4294967295", "-1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, WideConstants, ::testing::ValuesIn(wide_cases));
+
 TEST_F(Lowering, OnlyTheFirstLineAnnotationIsTaken)
 {
     for (int n : {12, 13}) {
@@ -151,6 +184,22 @@ const error_case error_cases[] = {
      "unexpected instruction format"},
     {"overflow", [](Lowering *t) { t->add(new in_ldc(type_unsigned_long, operand(), immed(4294967296UL))); },
      "overflow in integer immed"},
+    {"overflow of a 64-bit type", [](Lowering *t) {
+         type_node *u64 = t->w->file->install_type(new base_type(TYPE_INT, 64, FALSE));
+         t->add(new in_ldc(u64, operand(), immed(im_extended_int, "18446744073709551616")));
+     }, "overflow in integer immed"},
+    {"overflow of a 48-bit type", [](Lowering *t) {
+         type_node *s48 = t->w->file->install_type(new base_type(TYPE_INT, 48, TRUE));
+         t->add(new in_ldc(s48, operand(), immed(im_extended_int, "-140737488355329")));
+     }, "overflow in integer immed"},
+    {"overflow below a 64-bit type", [](Lowering *t) {
+         type_node *s64 = t->w->file->install_type(new base_type(TYPE_INT, 64, TRUE));
+         t->add(new in_ldc(s64, operand(), immed(im_extended_int, "-9223372036854775809")));
+     }, "overflow in integer immed"},
+    {"float beyond a double", [](Lowering *t) {
+         type_node *f128 = t->w->file->install_type(new base_type(TYPE_FLOAT, 128));
+         t->add(new in_ldc(f128, operand(), immed(im_extended_float, "1e4000")));
+     }, "floating immed 1e4000 does not fit a double"},
     {"string", [](Lowering *t) { t->add(new in_ldc(type_ptr, operand(), immed("text"))); },
      "unexpected immed kind"},
     {"loop", [](Lowering *t) {
@@ -218,6 +267,9 @@ const error_case file_error_cases[] = {
      }, "mbr instruction 0 has no selector operand"},
     {"register number not an integer", [](Lowering *t) {
          local(t)->append_annote(k_simple_reg, new immed_list(immed("r1")));
+     }, "malformed \"simple_reg\" annotation"},
+    {"register number missing", [](Lowering *t) {
+         local(t)->append_annote(k_simple_reg, new immed_list);
      }, "malformed \"simple_reg\" annotation"},
     {"register number zero", [](Lowering *t) {
          in_ldc *c = new in_ldc(type_signed, operand(local(t)), immed(1));

@@ -9,13 +9,10 @@
  * verifies the result, so that converting the list to expression trees
  * never has to promote a value.
  *
- * Integer constants of types wider than 32 bits whose value does not fit a
- * signed 32-bit immediate are built from pieces that do: a leading piece,
- * then (x << 16) | next 16 bits, in the constant's own type, so every
- * immediate means the same number whatever width a reader gives it. (The
- * simple form keeps constants as 32-bit values; in types of 32 bits or less
- * an unsigned constant above 2^31 - 1 stays one unsigned immediate, since
- * 32 bits hold it.)
+ * An integer constant is one ldc in its own type: the simple form keeps
+ * the whole value of a type wider than 32 bits, and in types of 32 bits
+ * or less an unsigned constant above 2^31 - 1 stays one unsigned
+ * immediate, since 32 bits hold it.
  *
  * Relies on translator.h and the procedure state `cur`. Guarantees: the
  * instructions are linked by the library's source rule; labels come from
@@ -68,36 +65,10 @@ operand translator::int_const(type_node *t, int64_t v)
         if (v >= INT32_MIN && v <= INT32_MAX) return ldc(*this, t, immed((int)v));
         return ldc(*this, t, uint_immed((uint64_t)v));
     }
-    /* A wide unsigned constant keeps its unsigned value. */
-    if (is_signed_type(t) ? (v >= INT32_MIN && v <= INT32_MAX) : ((uint64_t)v <= INT32_MAX))
-        return ldc(*this, t, immed((int)v));
-
-    /* Wider than 32 bits: a leading piece that fits a signed 32-bit
-     * immediate, then 16 bits at a time, (x << 16) | piece, in an integer
-     * type of the same size when t is a pointer. Zero pieces only add to
-     * the next shift. */
-    bool is_signed = is_signed_type(t);
-    type_node *it = t->unqual()->op() == TYPE_INT ? t : int_type(bits, false);
-    type_node *count_t = int_type(32, true);
-    unsigned rest = 1;
-    for (;; rest++) {
-        int64_t top = is_signed ? (v >> (16 * rest)) : (int64_t)((uint64_t)v >> (16 * rest));
-        if (top >= INT32_MIN && top <= INT32_MAX) break;
-    }
-    int64_t top = is_signed ? (v >> (16 * rest)) : (int64_t)((uint64_t)v >> (16 * rest));
-    operand x = ldc(*this, it, immed((int)top));
-    int shift = 0;
-    for (unsigned k = rest; k-- > 0;) {
-        shift += 16;
-        uint32_t piece = (uint32_t)(((uint64_t)v >> (16 * k)) & 0xffffu);
-        if (piece == 0 && k > 0) continue;
-        x = emit_value(new in_rrr(io_lsl, it, operand(), x, ldc(*this, count_t, immed(shift))));
-        shift = 0;
-        if (piece != 0)
-            x = emit_value(new in_rrr(io_ior, it, operand(), x, ldc(*this, it, immed((int)piece))));
-    }
-    if (it != t) x = emit_value(new in_rrr(io_cvt, t, operand(), x));
-    return x;
+    /* Wider than 32 bits: the whole value, an unsigned one as unsigned. */
+    if (is_signed_type(t))
+        return ldc(*this, t, immed((long)v));
+    return ldc(*this, t, uint_immed((uint64_t)v));
 }
 
 operand translator::float_const(type_node *t, const llvm::APFloat &f)

@@ -4,7 +4,7 @@
 // giving an int with the operands swapped for > and >=, conversions only
 // where the types differ, conversions to _Bool comparing with zero,
 // compound assignments in their computation type, and 64-bit constants
-// built from pieces that fit 32 bits.
+// as one load of their whole value.
 // REQUIRES: vorl-cc, vorl-dump, vorl-simple
 // RUN: vorl-cc %s -o %t.vorl
 // RUN: vorl-dump %t.vorl | FileCheck %s
@@ -84,22 +84,15 @@ unsigned long constants(long *p)
     return ~0UL;
 }
 
-// 2^40 = 16777216 << 16; -5000000000 = (-76294 << 16) | 3584; ~0UL is four
-// 16-bit pieces, all positive.
+// Each constant is one ldc in its own type; ~0UL keeps its unsigned value.
 // CHECK-LABEL: PROC P:constants
-// CHECK:      ldc t:g[[L:[0-9]+]] (i.64) nd#[[A:[0-9]+]] = 16777216
-// CHECK-NEXT: ldc t:g{{[0-9]+}} (i.32) nd#[[S1:[0-9]+]] = 16
-// CHECK-NEXT: lsl t:g[[L]] (i.64) nd#[[A2:[0-9]+]] = nd#[[A]], nd#[[S1]]
-// CHECK-NEXT: str  constants.p = nd#[[A2]]
-// CHECK:      ldc t:g[[L]] (i.64) nd#[[B:[0-9]+]] = -76294
-// CHECK-NEXT: ldc t:g{{[0-9]+}} (i.32) nd#[[S2:[0-9]+]] = 16
-// CHECK-NEXT: lsl t:g[[L]] (i.64) nd#[[B2:[0-9]+]] = nd#[[B]], nd#[[S2]]
-// CHECK-NEXT: ldc t:g[[L]] (i.64) nd#[[B3:[0-9]+]] = 3584
-// CHECK-NEXT: ior t:g[[L]] (i.64) nd#{{[0-9]+}} = nd#[[B2]], nd#[[B3]]
+// CHECK:      ldc t:g[[L:[0-9]+]] (i.64) nd#[[A:[0-9]+]] = 1099511627776
+// CHECK-NEXT: str  constants.p = nd#[[A]]
+// CHECK:      ldc t:g[[L]] (i.64) nd#{{[0-9]+}} = -5000000000
 // CHECK:      ldc t:g[[L]] (i.64) nd#{{[0-9]+}} = 2147483647
 // CHECK-NOT:  lsl
-// CHECK:      ldc t:g[[UL:[0-9]+]] (u.64) nd#{{[0-9]+}} = 65535
-// CHECK-COUNT-3: ior t:g[[UL]] (u.64) nd#{{[0-9]+}} = nd#{{[0-9]+}}, nd#{{[0-9]+}}
+// CHECK-NOT:  ior
+// CHECK:      ldc t:g{{[0-9]+}} (u.64) nd#{{[0-9]+}} = 18446744073709551615
 // CHECK-NOT:  ldc {{.*}} = -1
 // CHECK:      ret
 
