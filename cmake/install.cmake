@@ -3,6 +3,7 @@
 #
 #   P/bin                      the tools (vorl-simple, vorl-opt, vorl-cc,
 #                              vorl-dump, vorl-to-c)
+#   P/share/vorl/run.py        the round-trip harness (tests/run/run.py)
 #   P/include/vorl/{vorl,simple,pass}/*.h
 #                              the headers, included as in the source tree
 #                              ("vorl/vorl.h", "simple/simple.h")
@@ -28,6 +29,8 @@ if(TARGET vorl-cc)
   set_target_properties(vorl-cc PROPERTIES INSTALL_RPATH_USE_LINK_PATH ON)
 endif()
 install(TARGETS ${VORL_INSTALLED_TOOLS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The round-trip harness, which takes the tools from P/bin when run there.
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/tests/run/run.py DESTINATION share/vorl)
 
 install(TARGETS vorl_headers vorl simple vorlpass vorlpass_main EXPORT vorl-targets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})

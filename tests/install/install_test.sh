@@ -43,6 +43,11 @@ grep -q "lsl " "$WORK/opt.list"
 "$P/bin/vorl-simple" "$WORK/alone.vorl" | cmp - "$WORK/opt.list"
 "$PASS/pow2" -version 2>&1 | grep -q "^pow2 0.1 built"
 
+# The installed harness over one program, with the pass and its counts.
+python3 "$P/share/vorl/run.py" -j 2 --count --passes "-load $PASS/pow2.so -pass pow2" "$WORK/p.c" \
+    > "$WORK/run.out"
+grep -q "^PASS .*p.c: count [0-9]* -> [0-9]*" "$WORK/run.out"
+
 # pkg-config: the same pass as a module and as a program, by hand.
 export PKG_CONFIG_PATH="$(dirname "$(find "$P" -name vorl.pc)")"
 c++ $FLAGS -std=c++17 -shared -fPIC $(pkg-config --cflags vorl) "$WORK/project/pow2.cc" \

@@ -16,6 +16,8 @@ bin_dirs = [os.path.join(config.vorl_obj_root, d)
 config.environment["PATH"] = os.pathsep.join(
     bin_dirs + [os.path.dirname(config.filecheck), config.environment.get("PATH", os.environ["PATH"])])
 config.environment["ASAN_OPTIONS"] = "detect_leaks=0"
+config.substitutions.append(("%build", config.vorl_obj_root))
+config.substitutions.append(("%run_py", os.path.join(config.vorl_src_root, "tests", "run", "run.py")))
 config.substitutions.append(("%examples", os.path.join(config.vorl_obj_root, "examples")))
 config.substitutions.append(("%hooks", os.path.join(config.vorl_obj_root, "tests", "pass", "hooks")))
 config.substitutions.append(("%inputs", os.path.join(config.test_source_root, "Inputs")))

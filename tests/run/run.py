@@ -76,6 +76,18 @@ pointers; --csmith-wide drops only bit-fields (which vorl-cc refuses) and
 argc (CSMITH_WIDE_OPTIONS). They are built with -I/usr/include/csmith. A seed whose native
 program does not finish within the timeout is skipped (it loops long).
 
+PASSES AND COUNTS. --passes "ARGS" runs vorl-opt ARGS (for instance
+"-load ./fold.so -pass fold") in place of vorl-simple; the program with the
+passes must behave as the native one, and when only the passes make it
+differ the failure shows the first line where the outputs without and with
+them part. --count translates with vorl-to-c --count and notes each
+program's dynamic instruction count ("count N"); with --passes the program
+is also built without them, and the note is "count N -> M (M/N)". The
+closing lines give the programs, passed and failed, and with --passes the
+geometric mean of the ratios over the programs that passed; --csv FILE
+writes one row per program (program, outcome, untransformed, transformed,
+ratio) and a TOTAL row.
+
 Torture and csmith programs whose native build behaves differently in two
 runs (they print addresses, say) are skipped; among the project's own
 programs that is a failure, and so is a refusal.
@@ -84,7 +96,9 @@ programs that is a failure, and so is a refusal.
 import argparse
 import concurrent.futures
 import os
+import math
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -238,12 +252,24 @@ def dg_options(text):
     return opts
 
 
+# Installed with the kit as P/share/vorl/run.py, the harness takes the tools
+# from P/bin.
+INSTALLED_PREFIX = os.path.dirname(os.path.dirname(HERE))
+DEFAULT_BUILD = (INSTALLED_PREFIX if os.path.basename(HERE) == "vorl" and
+                 os.path.isfile(os.path.join(INSTALLED_PREFIX, "bin", "vorl-opt"))
+                 else os.path.join(REPO, "build"))
+
+
 class Tools:
     def __init__(self, build):
-        self.cc = os.path.join(build, "tools", "vorl-cc", "vorl-cc")
-        self.simple = os.path.join(build, "pass", "vorl-simple")
-        self.to_c = os.path.join(build, "tools", "vorl-to-c", "vorl-to-c")
-        for t in (self.cc, self.simple, self.to_c):
+        def tool(folder, name):
+            installed = os.path.join(build, "bin", name)
+            return installed if os.path.isfile(installed) else os.path.join(build, folder, name)
+        self.cc = tool(os.path.join("tools", "vorl-cc"), "vorl-cc")
+        self.simple = tool("pass", "vorl-simple")
+        self.opt = tool(os.path.join("tools", "vorl-opt"), "vorl-opt")
+        self.to_c = tool(os.path.join("tools", "vorl-to-c"), "vorl-to-c")
+        for t in (self.cc, self.simple, self.opt, self.to_c):
             if not os.access(t, os.X_OK):
                 sys.exit("run.py: %s is not built (use --build)" % t)
 
@@ -302,9 +328,10 @@ def clang_skip(files, timeout):
 
 
 def check(prog, tools, args, work):
-    """One program through both builds; returns (outcome, detail, plain)
-    where plain says whether the plain grep rule keeps it (torture tests
-    only)."""
+    """One program through both builds; returns (outcome, detail, plain,
+    counts) where plain says whether the plain grep rule keeps it (torture
+    tests only) and counts are the dynamic instruction counts of --count
+    (see round_trip), or None."""
     name, files, kind = prog
     base = os.path.join(work, re.sub(r"[^\w.-]", "_", os.path.relpath(os.path.abspath(files[0]), "/")))
     text = "\n".join(source_text(f) for f in files)
@@ -313,25 +340,42 @@ def check(prog, tools, args, work):
     cflags, ccflags = [], []
     if gcc_test:
         if kind == "gcc-linked" and "dg-lto-do" in text and not re.search(r"dg-lto-do\s+run\b", text):
-            return "SKIP", "not a test that runs", False
+            return "SKIP", "not a test that runs", False, None
         why = torture_skip(text, kind == "gcc-linked") or clang_skip(files, args.timeout * 6)
         if why:
-            return "SKIP", why, False
+            return "SKIP", why, False, None
         plain = kind == "torture" and not PLAIN_DROP.search(text)
         cflags = dg_options(text)
         # The options that change the language go to vorl-cc as well.
         ccflags = [o for o in cflags if o.startswith(("-std=", "-D", "-U")) or o == "-fgnu89-inline"]
     elif kind == "csmith":
         cflags = ccflags = ["-I/usr/include/csmith"]
-    outcome, detail = round_trip(files, kind, base, cflags, ccflags, tools, args)
+    outcome, detail, counts = round_trip(files, kind, base, cflags, ccflags, tools, args)
     if outcome == "REFUSED" and kind in ("plain", "linked"):
         # The project's own programs are written to run.
         outcome, detail = "FAIL", "refused: " + detail
-    return outcome, detail, plain
+    return outcome, detail, plain, counts
+
+
+def first_difference(a, b):
+    """(line number, a's line, b's line) of the first line where the
+    outputs a and b differ ("<end>" past the end of one)."""
+    al, bl = a.splitlines(), b.splitlines()
+    k = next((i for i in range(min(len(al), len(bl))) if al[i] != bl[i]), min(len(al), len(bl)))
+    return (k + 1, (al[k] if k < len(al) else b"<end>")[:60],
+            (bl[k] if k < len(bl) else b"<end>")[:60])
+
+
+COUNT_LINE = re.compile(r"dynamic instruction count: (\d+)")
 
 
 def round_trip(files, kind, base, cflags, ccflags, tools, args):
-    """The native build and run, then the translated one; (outcome, detail)."""
+    """The native build and run, then the translated ones: (outcome,
+    detail, counts). Without --passes the translation goes through
+    vorl-simple; with them through vorl-opt and the passes, and, with
+    --count, also through vorl-simple for the count without them. counts
+    is None without --count, else (untransformed, transformed), the second
+    None without --passes."""
     cwd = os.path.dirname(os.path.abspath(files[0]))
     libs = ["-lm"]
     checked = kind in ("plain", "linked")   # the project's own programs
@@ -340,23 +384,22 @@ def round_trip(files, kind, base, cflags, ccflags, tools, args):
                        args.timeout * 6)
     if rc != 0:
         if checked:
-            return "FAIL", "native build: " + first_line(err)
-        return "SKIP", "native build fails: " + first_line(err)
+            return "FAIL", "native build: " + first_line(err), None
+        return "SKIP", "native build fails: " + first_line(err), None
     nrc, nout, nerr = run([base + ".native"], args.timeout, cwd)
     if nrc is None:
         if checked:
-            return "FAIL", "native run timed out"
-        return "SKIP", "native run longer than %gs" % args.timeout
+            return "FAIL", "native run timed out", None
+        return "SKIP", "native run longer than %gs" % args.timeout, None
     if kind in ("torture", "gcc-linked") and nrc != 0:
-        return "SKIP", "native run ends with " + status_text(nrc)
+        return "SKIP", "native run ends with " + status_text(nrc), None
     rc2, nout2, _ = run([base + ".native"], args.timeout, cwd)
     if rc2 != nrc or nout2 != nout:
         if checked:
-            return "FAIL", "the native program behaves differently from run to run"
-        return "SKIP", "native runs differ from run to run"
+            return "FAIL", "the native program behaves differently from run to run", None
+        return "SKIP", "native runs differ from run to run", None
 
-    # Each file on its own: vorl-cc, vorl-simple, vorl-to-c; then one link.
-    units = []
+    # Each file on its own through vorl-cc, once for every variant.
     for k, f in enumerate(files):
         unit = base if len(files) == 1 else "%s.%d" % (base, k)
         where = "" if len(files) == 1 else " (%s)" % os.path.basename(f)
@@ -364,35 +407,119 @@ def round_trip(files, kind, base, cflags, ccflags, tools, args):
         if rc != 0:
             if rc == 1 and ": unsupported: " in err:
                 line = next(l for l in err.splitlines() if ": unsupported: " in l)
-                return "REFUSED", line.split(": unsupported: ", 1)[1].strip() + where
-            return "FAIL", "vorl-cc%s %s: %s" % (where, status_text(rc), first_line(err))
+                return "REFUSED", line.split(": unsupported: ", 1)[1].strip() + where, None
+            return "FAIL", "vorl-cc%s %s: %s" % (where, status_text(rc), first_line(err)), None
+
+    # The variants: (name, the command between vorl-cc and vorl-to-c).
+    plain_pass = None if args.no_simple else ("vorl-simple", [tools.simple])
+    if args.passes is None:
+        variants = [plain_pass or ("", None)]
+    else:
+        variants = ([plain_pass or ("", None)] if args.count else []) + \
+                   [("vorl-opt", [tools.opt] + shlex.split(args.passes))]
+    counts, outputs = [], []
+    for tag, middle in variants:
+        outcome, detail, res = translated_run(files, base, tag, middle, tools, args, cwd)
+        if outcome:
+            return outcome, detail, None
+        trc, tout, terr = res
+        what = "translated program" if args.passes is None or tag != "vorl-opt" else \
+               "program with the passes"
+        if trc != nrc:
+            return "FAIL", "%s ends with %s, native with %s" % (
+                what, status_text(trc), status_text(nrc)), None
+        if tout != nout:
+            if outputs and outputs[0] == nout:
+                k, a, b = first_difference(outputs[0], tout)
+                return "FAIL", "the passes change standard output at line %d: without %r, " \
+                               "with %r" % (k, a, b), None
+            k, a, b = first_difference(nout, tout)
+            return "FAIL", "standard output of the %s differs at line %d: native %r, " \
+                           "translated %r" % (what, k, a, b), None
+        outputs.append(tout)
+        if args.count:
+            found = COUNT_LINE.findall(terr)
+            if len(found) != 1:
+                return "FAIL", "%s: not one dynamic instruction count on standard error" % what, None
+            counts.append(int(found[0]))
+    if not args.count:
+        return "PASS", "", None
+    return "PASS", "", (counts[0], counts[1] if len(counts) > 1 else None)
+
+
+def translated_run(files, base, tag, middle, tools, args, cwd):
+    """One variant of the translation: each file's .vorl through middle (a
+    command given in.vorl out.vorl, or None) and vorl-to-c, then one gcc
+    link and a run. ("FAIL", detail, None) when a step fails, else
+    (None, "", (status, stdout, stderr))."""
+    suffix = "." + tag if tag else ""
+    units = []
+    for k, f in enumerate(files):
+        unit = base if len(files) == 1 else "%s.%d" % (base, k)
+        where = "" if len(files) == 1 else " (%s)" % os.path.basename(f)
         vorl = unit + ".vorl"
-        if not args.no_simple:
-            vorl = unit + ".simple.vorl"
-            rc, _, err = run([tools.simple, unit + ".vorl", vorl], args.timeout * 6)
+        if middle is not None:
+            vorl = unit + suffix + ".vorl"
+            rc, _, err = run(middle + [unit + ".vorl", vorl], args.timeout * 6)
             if rc != 0:
-                return "FAIL", "vorl-simple%s %s: %s" % (where, status_text(rc), first_line(err))
+                return "FAIL", "%s%s %s: %s" % (tag, where, status_text(rc), first_line(err)), None
         to_c = [tools.to_c] + (["--count"] if args.count else [])
-        rc, _, err = run(to_c + [vorl, "-o", unit + ".out.c"], args.timeout * 6)
+        rc, _, err = run(to_c + [vorl, "-o", unit + suffix + ".out.c"], args.timeout * 6)
         if rc != 0:
-            return "FAIL", "vorl-to-c%s %s: %s" % (where, status_text(rc), first_line(err))
-        units.append(unit + ".out.c")
-    rc, _, err = run(["gcc", "-std=c99", args.opt, "-w"] + units + ["-o", base + ".out"] + libs,
+            return "FAIL", "vorl-to-c%s %s: %s" % (where, status_text(rc), first_line(err)), None
+        units.append(unit + suffix + ".out.c")
+    exe = base + suffix + ".out"
+    rc, _, err = run(["gcc", "-std=c99", args.opt, "-w"] + units + ["-o", exe, "-lm"],
                      args.timeout * 6)
     if rc != 0:
-        return "FAIL", "gcc on the translated program: " + first_line(err)
-    trc, tout, terr = run([base + ".out"], args.timeout * 3, cwd)
-    if trc != nrc:
-        return "FAIL", "translated program ends with %s, native with %s" % (
-            status_text(trc), status_text(nrc))
-    if tout != nout:
-        nl, tl = nout.splitlines(), tout.splitlines()
-        k = next((i for i in range(min(len(nl), len(tl))) if nl[i] != tl[i]), min(len(nl), len(tl)))
-        return "FAIL", "standard output differs at line %d: native %r, translated %r" % (
-            k + 1, (nl[k] if k < len(nl) else b"<end>")[:60], (tl[k] if k < len(tl) else b"<end>")[:60])
-    if args.count and terr.count("dynamic instruction count: ") != 1:
-        return "FAIL", "not one dynamic instruction count on standard error"
-    return "PASS", ""
+        return "FAIL", "gcc on the translated program: " + first_line(err), None
+    return None, "", run([exe], args.timeout * 3, cwd)
+
+
+def count_text(counts):
+    """The per-program note of --count."""
+    before, after = counts
+    if after is None:
+        return "count %d" % before
+    return "count %d -> %d (%s)" % (before, after, ratio_text(before, after))
+
+
+def ratio_text(before, after):
+    return "%.4f" % (after / before) if before else "n/a"
+
+
+def count_summary(rows):
+    """The closing lines of --count over rows of (name, outcome, counts):
+    programs, passed, failed and the geometric mean of the ratios of the
+    programs that passed with both counts."""
+    ran = [r for r in rows if r[1] != "SKIP"]
+    passed = sum(1 for r in ran if r[1] == "PASS")
+    failed = sum(1 for r in ran if r[1] in ("FAIL", "KNOWN"))
+    ratios = [c[1] / c[0] for _, o, c in ran
+              if o == "PASS" and c and c[1] is not None and c[0] > 0 and c[1] > 0]
+    mean = math.exp(sum(math.log(x) for x in ratios) / len(ratios)) if ratios else None
+    return len(ran), passed, failed, mean, len(ratios)
+
+
+def write_csv(path, rows, summary):
+    """--csv: one row per program that ran, then a TOTAL row (outcome: the
+    counts of programs; ratio: the geometric mean)."""
+    import csv
+    f = sys.stdout if path == "-" else open(path, "w", newline="")
+    w = csv.writer(f)
+    w.writerow(["program", "outcome", "untransformed", "transformed", "ratio"])
+    for name, outcome, counts in rows:
+        if outcome == "SKIP":
+            continue
+        before, after = counts if counts else (None, None)
+        ratio = ratio_text(before, after) if before is not None and after is not None else ""
+        w.writerow([name, outcome, "" if before is None else before,
+                    "" if after is None else after, ratio])
+    programs, passed, failed, mean, _ = summary
+    w.writerow(["TOTAL", "%d programs, %d passed, %d failed" % (programs, passed, failed), "", "",
+                "" if mean is None else "%.4f" % mean])
+    if f is not sys.stdout:
+        f.close()
 
 
 def sample(files, n):
@@ -480,8 +607,10 @@ def main():
                                  formatter_class=argparse.RawDescriptionHelpFormatter,
                                  epilog=__doc__.split("\n", 2)[2])
     ap.add_argument("paths", nargs="*", help="C files or folders of C files")
-    ap.add_argument("--build", default=os.environ.get("VORL_BUILD_DIR", os.path.join(REPO, "build")),
-                    help="build folder with the tools (default: $VORL_BUILD_DIR or build)")
+    ap.add_argument("--build", default=os.environ.get("VORL_BUILD_DIR", DEFAULT_BUILD),
+                    help="build folder with the tools, or the prefix the kit is installed in "
+                         "(default: $VORL_BUILD_DIR, else the kit this copy is installed "
+                         "with, else build)")
     ap.add_argument("--csmith", metavar="A-B", help="also run csmith programs of seeds A to B")
     ap.add_argument("--csmith-wide", metavar="A-B",
                     help="also run csmith programs of seeds A to B made with CSMITH_WIDE_OPTIONS")
@@ -493,7 +622,17 @@ def main():
     ap.add_argument("--timeout", type=float, default=10, help="seconds per native run (default 10)")
     ap.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2)
     ap.add_argument("--opt", default="-O1", help="gcc optimisation of the translated C (default -O1)")
-    ap.add_argument("--count", action="store_true", help="translate with --count and check the count")
+    ap.add_argument("--count", action="store_true",
+                    help="translate with --count and report each program's dynamic instruction "
+                         "count; with --passes the count without and with the passes, their "
+                         "ratio, and a summary with the geometric mean of the ratios")
+    ap.add_argument("--passes", metavar="ARGS",
+                    help="run vorl-opt ARGS in place of vorl-simple, e.g. "
+                         "--passes \"-load ./fold.so -pass fold\"; a pass that changes what a "
+                         "program does fails it")
+    ap.add_argument("--csv", metavar="FILE",
+                    help="with --count, also write the counts as CSV to FILE (\"-\": standard "
+                         "output)")
     ap.add_argument("--no-simple", action="store_true",
                     help="leave vorl-simple out (to tell its faults from the others)")
     ap.add_argument("--work", help="keep the intermediate files in this folder")
@@ -501,6 +640,8 @@ def main():
     ap.add_argument("--known", default=os.path.join(HERE, "known_failures.txt"),
                     help="list of known failures (default: known_failures.txt beside run.py)")
     args = ap.parse_intermixed_args()
+    if args.csv and not args.count:
+        ap.error("--csv needs --count")
 
     tools = Tools(args.build)
     work = os.path.abspath(args.work or tempfile.mkdtemp(prefix="vorl-run-"))
@@ -539,13 +680,16 @@ def main():
     known = read_known(args.known)
     counts = {"PASS": 0, "FAIL": 0, "REFUSED": 0, "SKIP": 0, "KNOWN": 0}
     plain = {"PASS": 0, "FAIL": 0, "REFUSED": 0, "SKIP": 0, "KNOWN": 0}
+    count_rows = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         futures = [pool.submit(check, p, tools, args, work) for p in progs]
         for (p, _, _), fut in zip(progs, futures):
             try:
-                outcome, detail, kept = fut.result()
+                outcome, detail, kept, icounts = fut.result()
             except Exception as e:  # a fault of the harness itself
-                outcome, detail, kept = "FAIL", "harness: %r" % e, False
+                outcome, detail, kept, icounts = "FAIL", "harness: %r" % e, False, None
+            if icounts and not detail:
+                detail = count_text(icounts)
             name = os.path.basename(p)
             if kept and outcome == "REFUSED":
                 # Every file the plain grep rule keeps must run.
@@ -556,6 +700,8 @@ def main():
                 elif outcome == "PASS":
                     detail = "fixed, remove from the known failures"
             counts[outcome] += 1
+            count_rows.append((os.path.relpath(p, work) if p.startswith(work) else p, outcome,
+                               icounts))
             if kept:
                 plain[outcome] += 1
             if not args.quiet or outcome == "FAIL" or (name in known and outcome == "PASS"):
@@ -571,6 +717,14 @@ def main():
     if known:
         line += ", %d known failures" % counts["KNOWN"]
     print(line)
+    if args.count:
+        programs, passed, failed, mean, rated = count_summary(count_rows)
+        print("counted: %d programs, %d passed, %d failed" % (programs, passed, failed))
+        if args.passes is not None:
+            print("geometric mean of the ratios (with the passes / without): %s over %d programs"
+                  % ("n/a" if mean is None else "%.4f" % mean, rated))
+        if args.csv:
+            write_csv(args.csv, count_rows, (programs, passed, failed, mean, rated))
     return 1 if counts["FAIL"] else 0
 
 
