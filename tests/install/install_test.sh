@@ -27,15 +27,15 @@ cmake -S "$WORK/project" -B "$WORK/project/build" -DCMAKE_PREFIX_PATH="$P" \
 cmake --build "$WORK/project/build" > "$WORK/build.log"
 PASS=$WORK/project/build
 
-# A program with a multiplication by 8, compiled by the installed vorl-cc
-# when it is there (else by the build's).
+# The walk-through's program, compiled by the installed vorl-cc when it is
+# there (else by the build's).
 CC=$P/bin/vorl-cc
 test -x "$CC" || CC=$BUILD/tools/vorl-cc/vorl-cc
-printf 'int main(void) { volatile int x = 5; return x * 8 - 40; }\n' > "$WORK/p.c"
+cp "$SRC/tests/lit/hooks/pow2.c" "$WORK/p.c"
 "$CC" "$WORK/p.c" -o "$WORK/p.vorl"
 
 "$PASS/pow2" "$WORK/p.vorl" "$WORK/alone.vorl" > "$WORK/alone.out"
-grep -q "Procedure main: 1 reduced" "$WORK/alone.out"
+grep -q "Procedure scale: 2 reduced" "$WORK/alone.out"
 "$P/bin/vorl-opt" -load "$PASS/pow2.so" -pass pow2 "$WORK/p.vorl" "$WORK/opt.vorl" > "$WORK/opt.out"
 cmp "$WORK/alone.out" "$WORK/opt.out"
 "$P/bin/vorl-simple" "$WORK/opt.vorl" > "$WORK/opt.list"
