@@ -1,0 +1,718 @@
+/* json.cc: the JSON form of a procedure's list (see json.h).
+ *
+ * The writer appends text by hand (no formatting calls per field, since a
+ * large program writes millions of fields); the reader walks the tree that
+ * json_parse builds, carrying the JSON path of the value it is looking at
+ * so that every message can name it.
+ */
+#include "simple/json.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+#include "simple/json_value.h"
+#include "simple/operand_use.h"
+
+static const char *const reg_kind_words[] = {"pseudo", "temp", "machine"};
+static const char *const sym_kind_words[] = {"var", "label", "proc"};
+
+std::string simple_op_word(simple_op op)
+{
+    std::string w = simple_op_name(op);
+    while (!w.empty() && w.back() == ' ')
+        w.pop_back();
+    return w;
+}
+
+simple_op simple_op_named(const std::string &name)
+{
+    static const std::unordered_map<std::string, simple_op> by_word = [] {
+        std::unordered_map<std::string, simple_op> m;
+        for (int op = 0; op < LAST_OP; op++)
+            m[simple_op_word((simple_op)op)] = (simple_op)op;
+        return m;
+    }();
+    auto it = by_word.find(name);
+    return it != by_word.end() ? it->second : LAST_OP;
+}
+
+std::string exact_double_text(double d)
+{
+    if (std::isnan(d))
+        return std::signbit(d) ? "-nan" : "nan";
+    if (std::isinf(d))
+        return d < 0 ? "-inf" : "inf";
+    char buf[40];
+    for (int digits = 15; digits <= 17; digits++) {
+        snprintf(buf, sizeof buf, "%.*g", digits, d);
+        if (strtod(buf, nullptr) == d)
+            break;
+    }
+    return buf;
+}
+
+/* ---------------------------------------------------------------- writer */
+
+namespace {
+
+class json_writer {
+    std::string &out;
+    list_names &names;
+
+public:
+    json_writer(std::string &o, list_names &n) : out(o), names(n) {}
+
+    void str(const std::string &s) { json_append_string(out, s.data(), s.size()); }
+    void integer(long long v) { out += std::to_string(v); }
+
+    /* ", "NAME": " before each member but the first. */
+    void key(const char *name, bool first = false)
+    {
+        if (!first)
+            out += ", ";
+        out += '"';
+        out += name;
+        out += "\": ";
+    }
+
+    void reg_field(const char *name, const simple_reg *r)
+    {
+        if (r == nullptr)
+            return;
+        key(name);
+        out += '"';
+        out += reg_kind_letter(r->kind);
+        out += std::to_string(r->num);
+        out += '"';
+    }
+
+    void sym_field(const char *name, const simple_sym *s)
+    {
+        key(name);
+        str(names.sym_text(s));
+    }
+
+    void immed(const simple_immed &v)
+    {
+        key("value");
+        switch (v.format) {
+        case IMMED_INT:
+            out += "{\"int\": ";
+            integer(v.u.ival);
+            break;
+        case IMMED_FLOAT: {
+            out += "{\"float\": ";
+            std::string t = exact_double_text(v.u.fval);
+            if (t.find_first_of("in") != std::string::npos)   /* no JSON number for these */
+                str(t);
+            else
+                out += t;
+            break;
+        }
+        case IMMED_SYMBOL:
+            out += "{\"symbol\": ";
+            str(names.sym_text(v.u.s.symbol));
+            out += ", \"offset\": ";
+            integer(v.u.s.offset);
+            break;
+        default:
+            simple_error("unknown immed_type");
+        }
+        out += '}';
+    }
+
+    void instr(const simple_instr *s)
+    {
+        out += "  {";
+        key("opcode", true);
+        str(simple_op_word(s->opcode));
+        if (s->type != nullptr) {
+            key("type");
+            str(names.type_text(s->type));
+        }
+        switch (simple_op_format(s->opcode)) {
+        case BASE_FORM: {
+            const base_operand_use &use = base_operands(s->opcode);
+            if (use.dst != UNUSED)
+                reg_field("dst", s->u.base.dst);
+            if (use.src1 != UNUSED)
+                reg_field("src1", s->u.base.src1);
+            if (use.src2 != UNUSED)
+                reg_field("src2", s->u.base.src2);
+            break;
+        }
+        case BJ_FORM:
+            reg_field("src", s->u.bj.src);
+            sym_field("target", s->u.bj.target);
+            break;
+        case LDC_FORM:
+            reg_field("dst", s->u.ldc.dst);
+            immed(s->u.ldc.value);
+            break;
+        case CALL_FORM:
+            reg_field("dst", s->u.call.dst);
+            reg_field("proc", s->u.call.proc);
+            key("args");
+            out += '[';
+            for (unsigned k = 0; k < s->u.call.nargs; k++) {
+                if (k > 0)
+                    out += ", ";
+                out += '"';
+                out += list_names::reg_text(s->u.call.args[k]);
+                out += '"';
+            }
+            out += ']';
+            break;
+        case MBR_FORM:
+            reg_field("src", s->u.mbr.src);
+            key("offset");
+            integer(s->u.mbr.offset);
+            sym_field("deflab", s->u.mbr.deflab);
+            key("targets");
+            out += '[';
+            for (unsigned k = 0; k < s->u.mbr.ntargets; k++) {
+                if (k > 0)
+                    out += ", ";
+                str(names.sym_text(s->u.mbr.targets[k]));
+            }
+            out += ']';
+            break;
+        case LABEL_FORM:
+            sym_field("lab", s->u.label.lab);
+            break;
+        }
+        out += '}';
+    }
+
+    void registers()
+    {
+        const auto &regs = names.registers();
+        for (size_t k = 0; k < regs.size(); k++) {
+            const simple_reg *r = regs[k];
+            out += k > 0 ? ",\n  {" : "\n  {";
+            key("kind", true);
+            str(reg_kind_words[r->kind]);
+            key("number");
+            integer(r->num);
+            if (r->var != nullptr && r->var->type != nullptr) {
+                key("type");
+                str(names.type_text(r->var->type));
+            }
+            if (r->kind == PSEUDO_REG && r->var != nullptr && r->var->vorl_sym != nullptr) {
+                key("var");
+                str(r->var->name);
+            }
+            out += '}';
+        }
+    }
+
+    void symbols()
+    {
+        const auto &syms = names.symbols();
+        for (size_t k = 0; k < syms.size(); k++) {
+            const simple_sym *s = syms[k];
+            out += k > 0 ? ",\n  {" : "\n  {";
+            key("name", true);
+            str(names.sym_text(s));
+            key("kind");
+            str(sym_kind_words[s->kind]);
+            if (s->type != nullptr) {
+                key("type");
+                str(names.type_text(s->type));
+            }
+            out += '}';
+        }
+    }
+};
+
+} // namespace
+
+void write_list_json(std::string &out, const char *proc_name, simple_instr *list,
+                     list_names &names)
+{
+    json_writer w(out, names);
+    out += "{\"procedure\": ";
+    w.str(proc_name);
+    out += ",\n \"registers\": [";
+    w.registers();
+    out += "],\n \"symbols\": [";
+    w.symbols();
+    out += "],\n \"instructions\": [";
+    for (simple_instr *s = list; s != nullptr; s = s->next) {
+        out += s == list ? "\n" : ",\n";
+        w.instr(s);
+    }
+    out += "]}\n";
+}
+
+/* ---------------------------------------------------------------- reader */
+
+namespace {
+
+/* The JSON path of a value, as a chain of stack records: it costs nothing
+ * until a message needs its text ("instructions[3].value.int"). */
+struct jpath {
+    const jpath *parent;
+    const char *field;     /* a member name, or null for an array element */
+    size_t index;
+
+    jpath at(const char *f) const { return {this, f, 0}; }
+    jpath at(size_t k) const { return {this, nullptr, k}; }
+    std::string text() const
+    {
+        if (parent == nullptr)
+            return "";     /* the document itself */
+        std::string up = parent->text();
+        if (field == nullptr)
+            return up + "[" + std::to_string(index) + "]";
+        return up.empty() ? field : up + "." + field;
+    }
+};
+
+const jpath top = {nullptr, nullptr, 0};
+
+std::string path_text(const jpath &p) { return p.parent == nullptr ? "(top)" : p.text(); }
+
+/* Each check sets the message and returns false; callers give up by
+ * returning false in turn, up to read_list_json. */
+class json_reader {
+    list_names &names;
+    const list_world &world;
+    std::string *error;
+    std::unordered_map<long long, simple_reg *> regs;     /* declared, by kind and number */
+    std::unordered_map<std::string, simple_sym *> syms[2]; /* declared, [is label] */
+
+public:
+    json_reader(list_names &n, const list_world &w, std::string *e)
+        : names(n), world(w), error(e) {}
+
+    bool fail(const jpath &path, const std::string &what)
+    {
+        *error = path_text(path) + ": " + what;
+        return false;
+    }
+
+    bool expect(const json_value &v, json_kind k, const jpath &path)
+    {
+        if (v.kind == k)
+            return true;
+        return fail(path, std::string("expected ") + json_kind_name(k) + ", found " +
+                              json_kind_name(v.kind));
+    }
+
+    /* Every member of an object must be one of the names allowed. */
+    bool only_members(const json_value &v, const jpath &path,
+                      std::initializer_list<const char *> allowed)
+    {
+        for (const auto &m : v.members) {
+            bool known = false;
+            for (const char *a : allowed)
+                known = known || m.first == a;
+            if (!known)
+                return fail(path, "unexpected member \"" + m.first + "\"");
+        }
+        return true;
+    }
+
+    const json_value *needed(const json_value &obj, const char *name, const jpath &path)
+    {
+        const json_value *v = obj.member(name);
+        if (v == nullptr)
+            fail(path, std::string("missing member \"") + name + "\"");
+        return v;
+    }
+
+    bool integer(const json_value &v, const jpath &path, long long lo, long long hi,
+                 long long *out)
+    {
+        if (!expect(v, JSON_NUMBER, path))
+            return false;
+        const std::string &t = v.text;
+        bool plain = t.find_first_of(".eE") == std::string::npos && t.size() <= 20;
+        errno = 0;
+        long long n = plain ? strtoll(t.c_str(), nullptr, 10) : 0;
+        if (!plain || errno == ERANGE || n < lo || n > hi)
+            return fail(path, "expected an integer from " + std::to_string(lo) + " to " +
+                                  std::to_string(hi) + ", found " + t);
+        *out = n;
+        return true;
+    }
+
+    bool type(const json_value &v, const jpath &path, simple_type **out)
+    {
+        if (!expect(v, JSON_STRING, path))
+            return false;
+        simple_type_base base;
+        int len;
+        size_t n = parse_plain_type(v.text.c_str(), &base, &len);
+        if (n == 0 || (n < v.text.size() && v.text[n] != '#'))
+            return fail(path, "\"" + v.text + "\" is not a type (such as \"s.32\" or \"a.64#2\")");
+        *out = names.find_type(v.text);
+        if (*out == nullptr)
+            return fail(path, "unknown type \"" + v.text + "\"");
+        return true;
+    }
+
+    bool kind_word(const json_value &v, const jpath &path, const char *const *words, int *out)
+    {
+        if (!expect(v, JSON_STRING, path))
+            return false;
+        for (int k = 0; k < 3; k++)
+            if (v.text == words[k]) {
+                *out = k;
+                return true;
+            }
+        return fail(path, "unknown kind \"" + v.text + "\" (expected \"" + words[0] + "\", \"" +
+                              words[1] + "\" or \"" + words[2] + "\")");
+    }
+
+    static long long reg_key(int kind, int num) { return ((long long)kind << 32) | (unsigned)num; }
+
+    bool declare_reg(const json_value &v, const jpath &path)
+    {
+        if (!expect(v, JSON_OBJECT, path) ||
+            !only_members(v, path, {"kind", "number", "type", "var"}))
+            return false;
+        const json_value *kv = needed(v, "kind", path), *nv, *tv;
+        int kind;
+        long long num;
+        if (kv == nullptr || !kind_word(*kv, path.at("kind"), reg_kind_words, &kind) ||
+            (nv = needed(v, "number", path)) == nullptr ||
+            !integer(*nv, path.at("number"), 1, INT_MAX, &num))
+            return false;
+        const json_value *var = v.member("var");
+        if (var != nullptr && !expect(*var, JSON_STRING, path.at("var")))
+            return false;
+        std::string text = reg_kind_letter((reg_kind)kind) + std::to_string(num);
+        if (regs.count(reg_key(kind, (int)num)) != 0)
+            return fail(path, "register " + text + " declared twice");
+        simple_type *t = nullptr;
+        if ((tv = v.member("type")) != nullptr && !type(*tv, path.at("type"), &t))
+            return false;
+        simple_reg *r = names.find_reg((reg_kind)kind, (int)num);
+        if (r != nullptr) {
+            if (t != nullptr && r->var != nullptr && r->var->type != t)
+                return fail(path.at("type"), "register " + text + " has type \"" +
+                                                 names.type_text(r->var->type) + "\", not \"" +
+                                                 tv->text + "\"");
+        } else {
+            if (kind == MACHINE_REG)
+                return fail(path, "machine register " + text + " does not exist");
+            if (t == nullptr)
+                return fail(path, "new register " + text + " needs a \"type\"");
+            r = world.make_register(t, (reg_kind)kind);
+        }
+        regs[reg_key(kind, (int)num)] = r;
+        return true;
+    }
+
+    bool declare_sym(const json_value &v, const jpath &path)
+    {
+        if (!expect(v, JSON_OBJECT, path) || !only_members(v, path, {"name", "kind", "type"}))
+            return false;
+        const json_value *nv = needed(v, "name", path), *kv, *tv;
+        int kind;
+        if (nv == nullptr || !expect(*nv, JSON_STRING, path.at("name")) ||
+            (kv = needed(v, "kind", path)) == nullptr ||
+            !kind_word(*kv, path.at("kind"), sym_kind_words, &kind))
+            return false;
+        simple_type *t = nullptr;
+        if ((tv = v.member("type")) != nullptr && !type(*tv, path.at("type"), &t))
+            return false;
+        const std::string &name = nv->text;
+        bool label = kind == LABEL_SYM;
+        if (syms[label].count(name) != 0)
+            return fail(path, "symbol \"" + name + "\" declared twice");
+        simple_sym *s = names.find_sym(name, label);
+        if (s == nullptr && world.find_symbol)
+            s = world.find_symbol(name, (sym_kind)kind);
+        if (s == nullptr) {
+            if (!label || !world.make_label)
+                return fail(path, std::string("no ") + sym_kind_words[kind] + " \"" + name +
+                                      "\" in this procedure's scope");
+            s = world.make_label();   /* a label of the filter's own: a new one */
+        }
+        if ((int)s->kind != kind)
+            return fail(path.at("kind"), "\"" + name + "\" is a " + sym_kind_words[s->kind]);
+        if (t != nullptr && s->type != nullptr && t != s->type)
+            return fail(path.at("type"), "\"" + name + "\" has type \"" +
+                                             names.type_text(s->type) + "\", not \"" + tv->text +
+                                             "\"");
+        syms[label][name] = s;
+        return true;
+    }
+
+    bool reg_ref(const json_value &v, const jpath &path, simple_reg **out)
+    {
+        if (!expect(v, JSON_STRING, path))
+            return false;
+        const std::string &t = v.text;
+        static const char kinds[] = "rtm";
+        const char *k = t.empty() ? nullptr : strchr(kinds, t[0]);
+        long long num = 0;
+        bool ok = k != nullptr && t[0] != '\0' && t.size() >= 2 && t.size() <= 11;
+        for (size_t i = 1; ok && i < t.size(); i++) {
+            ok = t[i] >= '0' && t[i] <= '9';
+            num = num * 10 + (t[i] - '0');
+        }
+        if (!ok || num > INT_MAX)
+            return fail(path, "\"" + t + "\" is not a register (such as \"r1\" or \"t2\")");
+        auto it = regs.find(reg_key((int)(k - kinds), (int)num));
+        if (it == regs.end())
+            return fail(path, "register " + t + " is not declared in \"registers\"");
+        *out = it->second;
+        return true;
+    }
+
+    bool sym_ref(const json_value &v, const jpath &path, bool label, simple_sym **out)
+    {
+        if (!expect(v, JSON_STRING, path))
+            return false;
+        auto it = syms[label].find(v.text);
+        if (it == syms[label].end())
+            return fail(path, std::string(label ? "label" : "symbol") + " \"" + v.text +
+                                  "\" is not declared in \"symbols\"");
+        *out = it->second;
+        return true;
+    }
+
+    /* A register member; absent or null leaves *out null, if it may. */
+    bool opt_reg(const json_value &obj, const char *name, const jpath &path,
+                 operand_need need, simple_reg **out)
+    {
+        *out = nullptr;
+        const json_value *v = obj.member(name);
+        if (v == nullptr || v->kind == JSON_NULL) {
+            if (need == NEEDED)
+                return fail(path, std::string("missing member \"") + name + "\"");
+            return true;
+        }
+        return reg_ref(*v, path.at(name), out);
+    }
+
+    bool immed(const json_value &v, const jpath &path, simple_immed *out)
+    {
+        if (!expect(v, JSON_OBJECT, path))
+            return false;
+        const json_value *iv = v.member("int"), *fv = v.member("float"), *sv = v.member("symbol");
+        if ((iv != nullptr) + (fv != nullptr) + (sv != nullptr) != 1)
+            return fail(path, "expected exactly one of \"int\", \"float\" and \"symbol\"");
+        long long n;
+        if (iv != nullptr) {
+            /* Unsigned constants of 32 bits are kept in the same bits. */
+            if (!only_members(v, path, {"int"}) ||
+                !integer(*iv, path.at("int"), INT_MIN, UINT_MAX, &n))
+                return false;
+            out->format = IMMED_INT;
+            out->u.ival = (int)(unsigned)(n & 0xffffffffLL);
+            return true;
+        }
+        if (fv != nullptr) {
+            if (!only_members(v, path, {"float"}))
+                return false;
+            out->format = IMMED_FLOAT;
+            const std::string &t = fv->text;
+            if (fv->kind == JSON_STRING &&
+                (t == "inf" || t == "-inf" || t == "nan" || t == "-nan")) {
+                double sign = t[0] == '-' ? -1.0 : 1.0;
+                out->u.fval = t.back() == 'f' ? sign * HUGE_VAL : std::copysign(NAN, sign);
+                return true;
+            }
+            if (fv->kind != JSON_NUMBER)
+                return fail(path.at("float"), "expected a number, \"inf\", \"-inf\" or \"nan\"");
+            out->u.fval = strtod(t.c_str(), nullptr);
+            return true;
+        }
+        const json_value *ov = v.member("offset");
+        if (!only_members(v, path, {"symbol", "offset"}) ||
+            !sym_ref(*sv, path.at("symbol"), false, &out->u.s.symbol))
+            return false;
+        n = 0;
+        if (ov != nullptr && !integer(*ov, path.at("offset"), INT_MIN, INT_MAX, &n))
+            return false;
+        out->format = IMMED_SYMBOL;
+        out->u.s.offset = (int)n;
+        return true;
+    }
+
+    bool instr(const json_value &v, const jpath &path, simple_instr **out);
+};
+
+/* The members a base-form opcode may have, by the operands it uses. */
+bool base_members_ok(json_reader &r, const json_value &v, const jpath &path,
+                     const base_operand_use &use)
+{
+    if (use.dst != UNUSED)
+        return use.src2 != UNUSED
+                   ? r.only_members(v, path, {"opcode", "type", "dst", "src1", "src2"})
+                   : r.only_members(v, path, {"opcode", "type", "dst", "src1"});
+    if (use.src2 != UNUSED)
+        return r.only_members(v, path, {"opcode", "type", "src1", "src2"});
+    if (use.src1 != UNUSED)
+        return r.only_members(v, path, {"opcode", "type", "src1"});
+    return r.only_members(v, path, {"opcode", "type"});
+}
+
+bool json_reader::instr(const json_value &v, const jpath &path, simple_instr **out)
+{
+    if (!expect(v, JSON_OBJECT, path))
+        return false;
+    const json_value *ov = needed(v, "opcode", path);
+    if (ov == nullptr || !expect(*ov, JSON_STRING, path.at("opcode")))
+        return false;
+    simple_op op = simple_op_named(ov->text);
+    if (op == LAST_OP)
+        return fail(path.at("opcode"), "unknown opcode \"" + ov->text + "\"");
+    simple_type *t = simple_type_void;
+    const json_value *tv = v.member("type");
+    if (tv != nullptr && !type(*tv, path.at("type"), &t))
+        return false;
+    if (t == nullptr)
+        return fail(path, "missing member \"type\"");
+    simple_instr *s = new_instr(op, t);
+    *out = s;   /* the caller frees it, whatever happens below */
+    switch (simple_op_format(op)) {
+    case BASE_FORM: {
+        const base_operand_use &use = base_operands(op);
+        return base_members_ok(*this, v, path, use) &&
+               opt_reg(v, "dst", path, use.dst, &s->u.base.dst) &&
+               opt_reg(v, "src1", path, use.src1, &s->u.base.src1) &&
+               opt_reg(v, "src2", path, use.src2, &s->u.base.src2);
+    }
+    case BJ_FORM: {
+        const json_value *target;
+        if (op == JMP_OP && v.member("src") != nullptr)
+            return fail(path, "unexpected member \"src\"");
+        return only_members(v, path, {"opcode", "type", "src", "target"}) &&
+               opt_reg(v, "src", path, op == JMP_OP ? UNUSED : NEEDED, &s->u.bj.src) &&
+               (target = needed(v, "target", path)) != nullptr &&
+               sym_ref(*target, path.at("target"), true, &s->u.bj.target);
+    }
+    case LDC_FORM: {
+        const json_value *value;
+        return only_members(v, path, {"opcode", "type", "dst", "value"}) &&
+               opt_reg(v, "dst", path, OPTIONAL, &s->u.ldc.dst) &&
+               (value = needed(v, "value", path)) != nullptr &&
+               immed(*value, path.at("value"), &s->u.ldc.value);
+    }
+    case CALL_FORM: {
+        if (!only_members(v, path, {"opcode", "type", "dst", "proc", "args"}) ||
+            !opt_reg(v, "dst", path, OPTIONAL, &s->u.call.dst) ||
+            !opt_reg(v, "proc", path, NEEDED, &s->u.call.proc))
+            return false;
+        const json_value *args = needed(v, "args", path);
+        if (args == nullptr || !expect(*args, JSON_ARRAY, path.at("args")))
+            return false;
+        jpath ap = path.at("args");
+        s->u.call.nargs = (unsigned)args->items.size();
+        s->u.call.args = new simple_reg *[s->u.call.nargs > 0 ? s->u.call.nargs : 1]();
+        for (unsigned k = 0; k < s->u.call.nargs; k++)
+            if (!reg_ref(args->items[k], ap.at((size_t)k), &s->u.call.args[k]))
+                return false;
+        return true;
+    }
+    case MBR_FORM: {
+        const json_value *offset, *deflab, *targets;
+        long long lo;
+        if (!only_members(v, path, {"opcode", "type", "src", "offset", "deflab", "targets"}) ||
+            !opt_reg(v, "src", path, NEEDED, &s->u.mbr.src) ||
+            (offset = needed(v, "offset", path)) == nullptr ||
+            !integer(*offset, path.at("offset"), INT_MIN, INT_MAX, &lo) ||
+            (deflab = needed(v, "deflab", path)) == nullptr ||
+            !sym_ref(*deflab, path.at("deflab"), true, &s->u.mbr.deflab) ||
+            (targets = needed(v, "targets", path)) == nullptr ||
+            !expect(*targets, JSON_ARRAY, path.at("targets")))
+            return false;
+        s->u.mbr.offset = (int)lo;
+        jpath tp = path.at("targets");
+        s->u.mbr.ntargets = (unsigned)targets->items.size();
+        s->u.mbr.targets = new simple_sym *[s->u.mbr.ntargets > 0 ? s->u.mbr.ntargets : 1]();
+        for (unsigned k = 0; k < s->u.mbr.ntargets; k++)
+            if (!sym_ref(targets->items[k], tp.at((size_t)k), true, &s->u.mbr.targets[k]))
+                return false;
+        /* The listing writes the last selector value as an int. */
+        if (s->u.mbr.ntargets > 0 && lo + (long long)s->u.mbr.ntargets - 1 > INT_MAX)
+            return fail(tp, "more targets than selector values above the offset");
+        return true;
+    }
+    case LABEL_FORM: {
+        const json_value *lab;
+        return only_members(v, path, {"opcode", "type", "lab"}) &&
+               (lab = needed(v, "lab", path)) != nullptr &&
+               sym_ref(*lab, path.at("lab"), true, &s->u.label.lab);
+    }
+    }
+    return fail(path, "unknown format");
+}
+
+void free_list(simple_instr *list)
+{
+    while (list != nullptr) {
+        simple_instr *next = list->next;
+        free_instr(list);
+        list = next;
+    }
+}
+
+} // namespace
+
+bool read_list_json(const char *text, size_t len, const char *proc_name, list_names &names,
+                    const list_world &world, simple_instr **list, std::string *error)
+{
+    *list = nullptr;
+    json_value root;
+    if (!json_parse(text, len, &root, error))
+        return false;
+    json_reader r(names, world, error);
+    const json_value *pv, *regs, *syms, *instrs;
+    if (!r.expect(root, JSON_OBJECT, top) ||
+        !r.only_members(root, top, {"procedure", "registers", "symbols", "instructions"}) ||
+        (pv = r.needed(root, "procedure", top)) == nullptr ||
+        !r.expect(*pv, JSON_STRING, top.at("procedure")))
+        return false;
+    if (pv->text != proc_name)
+        return r.fail(top.at("procedure"), "\"" + pv->text +
+                                               "\" is not the procedure given (\"" + proc_name +
+                                               "\")");
+    if ((regs = r.needed(root, "registers", top)) == nullptr ||
+        !r.expect(*regs, JSON_ARRAY, top.at("registers")))
+        return false;
+    jpath rp = top.at("registers");
+    for (size_t k = 0; k < regs->items.size(); k++)
+        if (!r.declare_reg(regs->items[k], rp.at(k)))
+            return false;
+    if ((syms = r.needed(root, "symbols", top)) == nullptr ||
+        !r.expect(*syms, JSON_ARRAY, top.at("symbols")))
+        return false;
+    jpath sp = top.at("symbols");
+    for (size_t k = 0; k < syms->items.size(); k++)
+        if (!r.declare_sym(syms->items[k], sp.at(k)))
+            return false;
+    if ((instrs = r.needed(root, "instructions", top)) == nullptr ||
+        !r.expect(*instrs, JSON_ARRAY, top.at("instructions")))
+        return false;
+    jpath ip = top.at("instructions");
+    simple_instr head = {};
+    simple_instr *tail = &head;
+    for (size_t k = 0; k < instrs->items.size(); k++) {
+        simple_instr *s = nullptr;
+        bool ok = r.instr(instrs->items[k], ip.at(k), &s);
+        if (s != nullptr) {
+            tail->next = s;
+            s->prev = tail;
+            tail = s;
+        }
+        if (!ok) {
+            free_list(head.next);
+            return false;
+        }
+    }
+    *list = head.next;
+    if (*list != nullptr)
+        (*list)->prev = nullptr;
+    return true;
+}

@@ -1,0 +1,420 @@
+// The JSON form of a list: every format written and read back to the very
+// same records, constants bit for bit, new registers and labels made
+// through the world, and each refusal of the reader and the parser with the
+// path or position it names.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "simple/json.h"
+#include "simple/json_value.h"
+
+namespace {
+
+// A hand-made procedure: records as the lowering would make them, and a
+// list that uses every format (not a valid program: the reader does not
+// check the rules of the simple form).
+class JsonForm : public ::testing::Test {
+public:
+    simple_type s32{SIGNED_TYPE, 32, nullptr}, f64{FLOAT_TYPE, 64, nullptr},
+        v0{VOID_TYPE, 0, nullptr}, ptr{ADDRESS_TYPE, 64, nullptr},
+        int_ptr{ADDRESS_TYPE, 64, nullptr}, rec{RECORD_TYPE, 64, nullptr};
+    char xn[2] = "x", gn[2] = "g", l1n[3] = "L1", l2n[3] = "L2", pn[7] = "printf";
+    char n2[7] = "_node2", n3[7] = "_node3", n4[7] = "_node4", n5[7] = "_node5";
+    int vorl_x = 0;   // stands for a VORL variable
+    simple_sym x{VAR_SYM, xn, &s32, &vorl_x}, g{VAR_SYM, gn, &rec, nullptr},
+        l1{LABEL_SYM, l1n, &v0, nullptr}, l2{LABEL_SYM, l2n, &v0, nullptr},
+        printf_sym{PROC_SYM, pn, &v0, nullptr}, t2v{VAR_SYM, n2, &s32, nullptr},
+        t3v{VAR_SYM, n3, &int_ptr, nullptr}, t4v{VAR_SYM, n4, &ptr, nullptr},
+        t5v{VAR_SYM, n5, &f64, nullptr};
+    simple_reg r1{PSEUDO_REG, 1, &x}, t2{TEMP_REG, 2, &t2v}, t3{TEMP_REG, 3, &t3v},
+        t4{TEMP_REG, 4, &t4v}, t5{TEMP_REG, 5, &t5v};
+    simple_type *saved[4];
+    simple_instr *list = nullptr, *tail = nullptr;
+
+    void SetUp() override
+    {
+        simple_type **globals[] = {&simple_type_signed, &simple_type_double,
+                                   &simple_type_void, &simple_type_address};
+        simple_type *mine[] = {&s32, &f64, &v0, &ptr};
+        for (int k = 0; k < 4; k++) {
+            saved[k] = *globals[k];
+            *globals[k] = mine[k];
+        }
+    }
+    void TearDown() override
+    {
+        free_all(list);
+        simple_type_signed = saved[0];
+        simple_type_double = saved[1];
+        simple_type_void = saved[2];
+        simple_type_address = saved[3];
+    }
+    static void free_all(simple_instr *s)
+    {
+        while (s != nullptr) {
+            simple_instr *n = s->next;
+            free_instr(s);
+            s = n;
+        }
+    }
+    simple_instr *add(simple_op op, simple_type *t)
+    {
+        simple_instr *s = new_instr(op, t);
+        s->prev = tail;
+        (tail != nullptr ? tail->next : list) = s;
+        tail = s;
+        return s;
+    }
+    void base(simple_op op, simple_type *t, simple_reg *d, simple_reg *a, simple_reg *b)
+    {
+        simple_instr *s = add(op, t);
+        s->u.base.dst = d;
+        s->u.base.src1 = a;
+        s->u.base.src2 = b;
+    }
+    void every_format()
+    {
+        simple_instr *s = add(LDC_OP, &s32);
+        s->u.ldc.dst = &t2;
+        s->u.ldc.value.format = IMMED_INT;
+        s->u.ldc.value.u.ival = -2147483647 - 1;
+        base(ADD_OP, &s32, &r1, &r1, &t2);
+        base(SL_OP, &s32, nullptr, &r1, &t2);
+        s = add(LDC_OP, &int_ptr);
+        s->u.ldc.dst = &t3;
+        s->u.ldc.value.format = IMMED_SYMBOL;
+        s->u.ldc.value.u.s.symbol = &g;
+        s->u.ldc.value.u.s.offset = -8;
+        base(LOAD_OP, &s32, &r1, &t3, nullptr);
+        base(STR_OP, &v0, nullptr, &t4, &r1);
+        base(MCPY_OP, &v0, nullptr, &t4, &t3);
+        s = add(LDC_OP, &f64);
+        s->u.ldc.dst = &t5;
+        s->u.ldc.value.format = IMMED_FLOAT;
+        s->u.ldc.value.u.fval = 0.1;
+        s = add(CALL_OP, &s32);
+        s->u.call.dst = &t2;
+        s->u.call.proc = &t4;
+        s->u.call.nargs = 2;
+        s->u.call.args = new simple_reg *[2]{&r1, &t5};
+        s = add(CALL_OP, &v0);
+        s->u.call.proc = &t4;
+        s->u.call.args = new simple_reg *[1];
+        s = add(MBR_OP, &v0);
+        s->u.mbr.src = &t2;
+        s->u.mbr.offset = 5;
+        s->u.mbr.deflab = &l1;
+        s->u.mbr.ntargets = 2;
+        s->u.mbr.targets = new simple_sym *[2]{&l2, &l1};
+        s = add(MBR_OP, &v0);
+        s->u.mbr.src = &t2;
+        s->u.mbr.deflab = &l2;
+        s->u.mbr.targets = new simple_sym *[1];
+        s = add(BTRUE_OP, &v0);
+        s->u.bj.src = &t2;
+        s->u.bj.target = &l1;
+        s = add(JMP_OP, &v0);
+        s->u.bj.target = &l2;
+        s = add(LABEL_OP, &v0);
+        s->u.label.lab = &l1;
+        base(RET_OP, &s32, nullptr, &r1, nullptr);
+        base(RET_OP, &v0, nullptr, nullptr, nullptr);
+        base(NOP_OP, &v0, nullptr, nullptr, nullptr);
+    }
+    std::string json(simple_instr *l, list_names &names)
+    {
+        std::string out;
+        write_list_json(out, "p", l, names);
+        return out;
+    }
+    // Reads text against the names of the fixture's list.
+    std::string read_error(const std::string &text, list_names &names,
+                           const list_world &world = list_world())
+    {
+        simple_instr *back = nullptr;
+        std::string error;
+        bool ok = read_list_json(text.data(), text.size(), "p", names, world, &back, &error);
+        free_all(back);
+        return ok ? "(read)" : error;
+    }
+};
+
+TEST_F(JsonForm, EveryFormatReadsBackToTheSameRecords)
+{
+    every_format();
+    list_names names(list);
+    std::string text = json(list, names);
+    // Two pointer types of one text: the untyped pointer is the plain text.
+    EXPECT_NE(text.find("{\"opcode\": \"ldc\", \"type\": \"a.64#1\", \"dst\": \"t3\", "
+                        "\"value\": {\"symbol\": \"g\", \"offset\": -8}}"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("{\"kind\": \"temp\", \"number\": 4, \"type\": \"a.64\"}"),
+              std::string::npos);
+    EXPECT_NE(text.find("{\"kind\": \"pseudo\", \"number\": 1, \"type\": \"s.32\", \"var\": \"x\"}"),
+              std::string::npos);
+
+    simple_instr *back = nullptr;
+    std::string error;
+    ASSERT_TRUE(read_list_json(text.data(), text.size(), "p", names, list_world(), &back, &error))
+        << error;
+    EXPECT_EQ(json(back, names), text);
+    // The same records, not look-alikes.
+    simple_instr *s = back, *o = list;
+    for (; s != nullptr && o != nullptr; s = s->next, o = o->next) {
+        EXPECT_EQ(s->opcode, o->opcode);
+        EXPECT_EQ(s->type, o->type);
+        if (s->opcode == ADD_OP) {
+            EXPECT_TRUE(s->u.base.dst == &r1 && s->u.base.src2 == &t2);
+        }
+        if (s->opcode == MBR_OP && s->u.mbr.ntargets == 2) {
+            EXPECT_TRUE(s->u.mbr.targets[0] == &l2 && s->u.mbr.deflab == &l1);
+        }
+        if (s->opcode == LDC_OP && s->u.ldc.value.format == IMMED_SYMBOL) {
+            EXPECT_EQ(s->u.ldc.value.u.s.symbol, &g);
+        }
+    }
+    EXPECT_TRUE(s == nullptr && o == nullptr);
+    EXPECT_EQ(back->prev, nullptr);
+    free_all(back);
+}
+
+TEST_F(JsonForm, FloatConstantsKeepTheirBits)
+{
+    const double values[] = {0.1, -0.0, 4.9e-324, 1.7976931348623157e308, 1.0 / 3,
+                             HUGE_VAL, -HUGE_VAL, NAN, -NAN};
+    for (double d : values) {
+        simple_instr *s = add(LDC_OP, &f64);
+        s->u.ldc.dst = &t5;
+        s->u.ldc.value.format = IMMED_FLOAT;
+        s->u.ldc.value.u.fval = d;
+    }
+    list_names names(list);
+    std::string text = json(list, names);
+    simple_instr *back = nullptr;
+    std::string error;
+    ASSERT_TRUE(read_list_json(text.data(), text.size(), "p", names, list_world(), &back, &error))
+        << error;
+    simple_instr *s = back;
+    for (double d : values) {
+        ASSERT_NE(s, nullptr);
+        double got = s->u.ldc.value.u.fval;
+        if (std::isnan(d))
+            EXPECT_TRUE(std::isnan(got) && std::signbit(got) == std::signbit(d));
+        else
+            EXPECT_EQ(memcmp(&got, &d, sizeof d), 0) << exact_double_text(d);
+        s = s->next;
+    }
+    EXPECT_NE(text.find("{\"float\": 0.1}"), std::string::npos);
+    EXPECT_NE(text.find("{\"float\": \"-inf\"}"), std::string::npos);
+    free_all(back);
+}
+
+TEST_F(JsonForm, NumbersNotGivenBecomeNewRegistersAndLabels)
+{
+    every_format();
+    list_names names(list);
+    std::vector<std::pair<simple_type *, reg_kind>> asked;
+    simple_reg made[2] = {};
+    simple_sym new_lab{LABEL_SYM, l2n, &v0, nullptr};
+    int labels_made = 0;
+    list_world world;
+    world.make_register = [&](simple_type *t, reg_kind k) {
+        asked.emplace_back(t, k);
+        return &made[asked.size() - 1];
+    };
+    world.make_label = [&] {
+        labels_made++;
+        return &new_lab;
+    };
+    world.find_symbol = [&](const std::string &name, sym_kind k) -> simple_sym * {
+        return name == "printf" && k == PROC_SYM ? &printf_sym : nullptr;
+    };
+    std::string text = R"({"procedure": "p",
+      "registers": [{"kind": "temp", "number": 99, "type": "f.64"},
+                    {"kind": "pseudo", "number": 1},
+                    {"kind": "pseudo", "number": 50, "type": "s.32"}],
+      "symbols": [{"name": "Lnew", "kind": "label"}, {"name": "printf", "kind": "proc"}],
+      "instructions": [
+        {"opcode": "ldc", "type": "a.64", "dst": "r50", "value": {"symbol": "printf"}},
+        {"opcode": "cvt", "type": "f.64", "dst": "t99", "src1": "r1"},
+        {"opcode": "lab", "lab": "Lnew"}]})";
+    simple_instr *back = nullptr;
+    std::string error;
+    ASSERT_TRUE(read_list_json(text.data(), text.size(), "p", names, world, &back, &error))
+        << error;
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[0].first == &f64 && asked[0].second == TEMP_REG);
+    EXPECT_TRUE(asked[1].first == &s32 && asked[1].second == PSEUDO_REG);
+    EXPECT_EQ(labels_made, 1);
+    EXPECT_EQ(back->u.ldc.dst, &made[1]);
+    EXPECT_EQ(back->u.ldc.value.u.s.symbol, &printf_sym);
+    EXPECT_EQ(back->u.ldc.value.u.s.offset, 0);
+    EXPECT_EQ(back->type, &ptr);
+    EXPECT_TRUE(back->next->u.base.dst == &made[0] && back->next->u.base.src1 == &r1);
+    EXPECT_EQ(back->next->next->u.label.lab, &new_lab);
+    EXPECT_EQ(back->next->next->type, &v0);   // no "type": void
+    free_all(back);
+}
+
+// What the reader refuses, with the path it names. Each text is the
+// skeleton below with its instructions (or its other parts) replaced.
+struct refusal {
+    const char *registers, *symbols, *instructions, *error;
+};
+
+const refusal refusals[] = {
+    {"", "", R"({"opcode": "frob"})", "instructions[0].opcode: unknown opcode \"frob\""},
+    {"", "", R"({"type": "s.32"})", "instructions[0]: missing member \"opcode\""},
+    {"", "", R"({"opcode": "add", "type": "s.32", "dst": "r1", "src1": "r1"})",
+     "instructions[0]: missing member \"src2\""},
+    {"", "", R"({"opcode": "neg", "type": "s.32", "src1": "r1", "src2": "r1"})",
+     "instructions[0]: unexpected member \"src2\""},
+    {"", "", R"({"opcode": "jmp", "src": "r1", "target": "L1"})",
+     "instructions[0]: unexpected member \"src\""},
+    {"", "", R"({"opcode": "cpy", "type": "s.32", "dst": "t9", "src1": "r1"})",
+     "instructions[0].dst: register t9 is not declared in \"registers\""},
+    {"", "", R"({"opcode": "cpy", "type": "s.32", "dst": "x1", "src1": "r1"})",
+     "instructions[0].dst: \"x1\" is not a register (such as \"r1\" or \"t2\")"},
+    {"", "", R"({"opcode": "cpy", "type": "s.32", "dst": "r99999999999", "src1": "r1"})",
+     "instructions[0].dst: \"r99999999999\" is not a register (such as \"r1\" or \"t2\")"},
+    {"", "", R"({"opcode": "cpy", "type": "s.32", "dst": 1, "src1": "r1"})",
+     "instructions[0].dst: expected a string, found a number"},
+    {"", "", R"({"opcode": "cpy", "type": "s.16", "dst": "r1", "src1": "r1"})",
+     "instructions[0].type: unknown type \"s.16\""},
+    {"", "", R"({"opcode": "cpy", "type": "a.64#7", "dst": "r1", "src1": "r1"})",
+     "instructions[0].type: unknown type \"a.64#7\""},
+    {"", "", R"({"opcode": "cpy", "type": "int", "dst": "r1", "src1": "r1"})",
+     "instructions[0].type: \"int\" is not a type (such as \"s.32\" or \"a.64#2\")"},
+    {"", "", R"({"opcode": "ldc", "type": "s.32", "dst": "r1", "value": {"int": 4294967296}})",
+     "instructions[0].value.int: expected an integer from -2147483648 to 4294967295, found 4294967296"},
+    {"", "", R"({"opcode": "ldc", "type": "s.32", "dst": "r1", "value": {"int": 1.5}})",
+     "instructions[0].value.int: expected an integer from -2147483648 to 4294967295, found 1.5"},
+    {"", "", R"({"opcode": "ldc", "type": "s.32", "value": {"int": 1, "float": 1}})",
+     "instructions[0].value: expected exactly one of \"int\", \"float\" and \"symbol\""},
+    {"", "", R"({"opcode": "ldc", "type": "f.64", "value": {"float": "lots"}})",
+     "instructions[0].value.float: expected a number, \"inf\", \"-inf\" or \"nan\""},
+    {"", "", R"({"opcode": "ldc", "type": "a.64", "value": {"symbol": "y"}})",
+     "instructions[0].value.symbol: symbol \"y\" is not declared in \"symbols\""},
+    {"", "", R"({"opcode": "btru", "src": "r1", "target": "x"})",
+     "instructions[0].target: label \"x\" is not declared in \"symbols\""},
+    {"", "", R"({"opcode": "call", "type": "v.0", "proc": "r1", "args": ["r1", "t2"]})",
+     "instructions[0].args[1]: register t2 is not declared in \"registers\""},
+    {"", "", R"({"opcode": "mbr", "src": "r1", "offset": 2147483647, "deflab": "L1", "targets": ["L1", "L1"]})",
+     "instructions[0].targets: more targets than selector values above the offset"},
+    {"", "", R"({"opcode": "mbr", "src": "r1", "deflab": "L1", "targets": []})",
+     "instructions[0]: missing member \"offset\""},
+    {"", "", R"(["lab"])", "instructions[0]: expected an object, found an array"},
+    {R"(,{"kind": "temp", "number": 9})", "", "",
+     "registers[1]: new register t9 needs a \"type\""},
+    {R"(,{"kind": "pseudo", "number": 1})", "", "", "registers[1]: register r1 declared twice"},
+    {R"(,{"kind": "machine", "number": 1, "type": "s.32"})", "", "",
+     "registers[1]: machine register m1 does not exist"},
+    {R"(,{"kind": "temp", "number": 2, "type": "f.64"})", "", "",
+     "registers[1].type: register t2 has type \"s.32\", not \"f.64\""},
+    {R"(,{"kind": "temp", "number": 0, "type": "s.32"})", "", "",
+     "registers[1].number: expected an integer from 1 to 2147483647, found 0"},
+    {R"(,{"kind": "tmp", "number": 3})", "", "",
+     "registers[1].kind: unknown kind \"tmp\" (expected \"pseudo\", \"temp\" or \"machine\")"},
+    {R"(,{"kind": "temp", "number": 3, "colour": "red"})", "", "",
+     "registers[1]: unexpected member \"colour\""},
+    {"", R"(,{"name": "nowhere", "kind": "var"})", "",
+     "symbols[1]: no var \"nowhere\" in this procedure's scope"},
+    {"", R"(,{"name": "g", "kind": "var", "type": "s.32"})", "",
+     "symbols[1].type: \"g\" has type \"r.64\", not \"s.32\""},
+    {"", R"(,{"name": "L1", "kind": "label"})", "", "symbols[1]: symbol \"L1\" declared twice"},
+};
+
+class JsonRefusal : public JsonForm, public ::testing::WithParamInterface<refusal> {};
+
+TEST_P(JsonRefusal, NamesThePath)
+{
+    every_format();
+    list_names names(list);
+    const refusal &c = GetParam();
+    std::string text = std::string(R"({"procedure": "p", "registers": [{"kind": "pseudo", "number": 1})") +
+                       c.registers + R"(], "symbols": [{"name": "L1", "kind": "label"})" +
+                       c.symbols + R"(], "instructions": [)" + c.instructions + "]}";
+    EXPECT_EQ(read_error(text, names), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JsonRefusal, ::testing::ValuesIn(refusals));
+
+TEST_F(JsonForm, TheDocumentItself)
+{
+    every_format();
+    list_names names(list);
+    const std::pair<const char *, const char *> cases[] = {
+        {"[]", "(top): expected an object, found an array"},
+        {R"({"procedure": "q", "registers": [], "symbols": [], "instructions": []})",
+         "procedure: \"q\" is not the procedure given (\"p\")"},
+        {R"({"procedure": "p", "symbols": [], "instructions": []})",
+         "(top): missing member \"registers\""},
+        {R"({"procedure": "p", "registers": {}, "symbols": [], "instructions": []})",
+         "registers: expected an array, found an object"},
+        {R"({"procedure": "p", "registers": [], "symbols": [], "instructions": [], "x": 1})",
+         "(top): unexpected member \"x\""},
+        {"{\"procedure\": \"p\",\n \"registers\": [}", "line 2, column 16: expected a value"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(read_error(c.first, names), c.second) << c.first;
+    // An empty list reads as no instruction at all.
+    EXPECT_EQ(read_error(R"({"procedure": "p", "registers": [], "symbols": [], "instructions": []})",
+                         names),
+              "(read)");
+}
+
+TEST(JsonParse, RefusesWithLineAndColumn)
+{
+    const std::pair<std::string, const char *> cases[] = {
+        {"", "line 1, column 1: expected a value"},
+        {"{\"a\": 1,}", "line 1, column 9: expected a member name in quotes"},
+        {"{\"a\": 1, \"a\": 2}", "line 1, column 10: member \"a\" given twice"},
+        {"[1 2]", "line 1, column 4: expected ',' or ']' in array"},
+        {"\"abc", "line 1, column 5: unterminated string"},
+        {"\"a\tb\"", "line 1, column 3: control character in string"},
+        {"\"\\x\"", "line 1, column 3: unknown escape in string"},
+        {"\"\\ud800\"", "line 1, column 8: unpaired high surrogate in \\u escape"},
+        {"\"\\u12g4\"", "line 1, column 6: expected four hexadecimal digits after \\u"},
+        {"-", "line 1, column 2: expected a digit"},
+        {"01", "line 1, column 2: text after the end of the value"},
+        {"1.", "line 1, column 3: expected a digit after the decimal point"},
+        {"1e+", "line 1, column 4: expected a digit in the exponent"},
+        {"tru", "line 1, column 1: expected a value"},
+        {"[\"\xc3\xa9\", x]", "line 1, column 7: expected a value"},
+        {"{}\n\n  }", "line 3, column 3: text after the end of the value"},
+        {std::string(64, '[') + std::string(64, ']'), nullptr},
+        {std::string(65, '['), "line 1, column 65: nesting too deep"},
+        {std::string(1000000, '['), "line 1, column 65: nesting too deep"},
+    };
+    for (const auto &c : cases) {
+        json_value v;
+        std::string error;
+        bool ok = json_parse(c.first.data(), c.first.size(), &v, &error);
+        if (c.second == nullptr)
+            EXPECT_TRUE(ok) << error;
+        else
+            EXPECT_EQ(ok ? "(parsed)" : error, c.second) << c.first.substr(0, 20);
+    }
+}
+
+TEST(JsonParse, DecodesStringsAndKeepsNumbersAsWritten)
+{
+    const char text[] = R"({"s": "a\"\\\/\n\u00e9\ud83d\ude00", "n": -12.5e3, "t": true, "z": null})";
+    json_value v;
+    std::string error;
+    ASSERT_TRUE(json_parse(text, sizeof text - 1, &v, &error)) << error;
+    EXPECT_EQ(v.member("s")->text, "a\"\\/\n\xc3\xa9\xf0\x9f\x98\x80");
+    EXPECT_EQ(v.member("n")->kind, JSON_NUMBER);
+    EXPECT_EQ(v.member("n")->text, "-12.5e3");
+    EXPECT_TRUE(v.member("t")->truth);
+    EXPECT_EQ(v.member("z")->kind, JSON_NULL);
+    EXPECT_EQ(v.member("q"), nullptr);
+    std::string back;
+    json_append_string(back, "a\"\\\n\x01", 5);
+    EXPECT_EQ(back, "\"a\\\"\\\\\\n\\u0001\"");
+}
+
+} // namespace
