@@ -135,6 +135,8 @@ list_names::list_names(simple_instr *list)
             meet_reg(s->u.ldc.dst);
             if (s->u.ldc.value.format == IMMED_SYMBOL)
                 meet_sym(s->u.ldc.value.u.s.symbol);
+            else if (s->u.ldc.value.format == IMMED_FLOAT)
+                float_order.push_back(s->u.ldc.value.u.fval);
             break;
         case CALL_FORM:
             meet_reg(s->u.call.dst);
