@@ -112,7 +112,7 @@ void list_names::meet_sym(simple_sym *s)
     meet_type(s->type);
 }
 
-list_names::list_names(simple_instr *list)
+list_names::list_names(simple_instr *list) : source(list)
 {
     for (simple_instr *s = list; s != nullptr; s = s->next) {
         meet_type(s->type);
@@ -135,8 +135,6 @@ list_names::list_names(simple_instr *list)
             meet_reg(s->u.ldc.dst);
             if (s->u.ldc.value.format == IMMED_SYMBOL)
                 meet_sym(s->u.ldc.value.u.s.symbol);
-            else if (s->u.ldc.value.format == IMMED_FLOAT)
-                float_order.push_back(s->u.ldc.value.u.fval);
             break;
         case CALL_FORM:
             meet_reg(s->u.call.dst);

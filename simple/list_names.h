@@ -60,7 +60,7 @@ class list_names {
     std::unordered_map<const simple_type *, std::string> type_name;
     std::unordered_map<std::string, simple_type *> type_by_name;
     std::unordered_map<std::string, unsigned> type_count;  /* qualified types per text */
-    std::vector<double> float_order;                /* floating constants, met order */
+    simple_instr *source;                           /* the list named; not owned */
 
     void meet_type(simple_type *t);
     void meet_reg(simple_reg *r);
@@ -83,7 +83,8 @@ public:
     const std::vector<simple_reg *> &registers() const { return reg_order; }
     const std::vector<simple_sym *> &symbols() const { return sym_order; }
     const std::vector<simple_type *> &types() const { return type_order; }
-    const std::vector<double> &float_constants() const { return float_order; }
+    /* The list the names were built from, while its holder keeps it. */
+    simple_instr *source_list() const { return source; }
 };
 
 /* The letter of a register kind in written names ('r', 't', 'm'). */

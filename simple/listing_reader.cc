@@ -34,8 +34,13 @@ class listing_parser {
     std::string *error;
     std::map<std::pair<int, int>, pending_reg> pending;   /* by kind, number: made in order */
     std::unordered_map<std::string, simple_sym *> new_labels;
-    std::unordered_map<std::string, double> exact_floats;
-    bool floats_known = false;
+    /* The list's floating constants by their printed text, in list order,
+     * and how many of each the text has used: the k-th constant printed so
+     * is taken to be the k-th of the list that prints so. */
+    std::unordered_map<std::string, std::pair<std::vector<double>, size_t>> exact_floats;
+    std::vector<simple_type *> types_by_op[LAST_OP];   /* the list's, in order */
+    size_t typed_seen[LAST_OP] = {};
+    bool source_known = false;
 
 public:
     listing_parser(const char *text, size_t len, list_names &n, const list_world &w,
@@ -204,18 +209,46 @@ public:
         return true;
     }
 
+    /* What the listing leaves out, from the list the names were built from. */
+    void know_source()
+    {
+        if (source_known)
+            return;
+        source_known = true;
+        for (simple_instr *s = names.source_list(); s != nullptr; s = s->next) {
+            types_by_op[s->opcode].push_back(s->type);
+            if (s->opcode == LDC_OP && s->u.ldc.value.format == IMMED_FLOAT) {
+                char buf[512];
+                snprintf(buf, sizeof buf, "%f", s->u.ldc.value.u.fval);
+                exact_floats[buf].first.push_back(s->u.ldc.value.u.fval);
+            }
+        }
+    }
+
+    /* The type of the k-th line of opcode op when the k-th instruction of
+     * op in the list has a type of that text. */
+    simple_type *type_in_order(simple_op op, simple_type_base base, int len)
+    {
+        simple_type *t = type_in_order(op);
+        return t != nullptr && t->base == base && t->len == len ? t : nullptr;
+    }
+
+    /* For a line that prints no type: the k-th instruction's of op. */
+    simple_type *type_in_order(simple_op op)
+    {
+        know_source();
+        size_t k = typed_seen[op]++;
+        return k < types_by_op[op].size() ? types_by_op[op][k] : nullptr;
+    }
+
     double exact_float(const std::string &printed, double read)
     {
-        if (!floats_known) {
-            for (double d : names.float_constants()) {
-                char buf[512];
-                snprintf(buf, sizeof buf, "%f", d);
-                exact_floats.emplace(buf, d);
-            }
-            floats_known = true;
-        }
+        know_source();
         auto it = exact_floats.find(printed);
-        return it != exact_floats.end() ? it->second : read;
+        if (it == exact_floats.end())
+            return read;
+        auto &seen = it->second;
+        return seen.first[seen.second < seen.first.size() ? seen.second++ : seen.first.size() - 1];
     }
 
     /* A constant as fprint_immed writes it. */
@@ -369,7 +402,8 @@ bool listing_parser::instr(simple_instr **out)
                  (f == BASE_FORM && op != NOP_OP && op != RET_OP && op != STR_OP && op != MCPY_OP);
     simple_type *t = simple_type_void;
     if (op == NOP_OP) {
-        *out = new_instr(op, t);
+        simple_type *in_order = type_in_order(op);
+        *out = new_instr(op, in_order != nullptr ? in_order : t);
         return end_line();
     }
     if (typed) {
@@ -387,11 +421,18 @@ bool listing_parser::instr(simple_instr **out)
                 known = names.find_reg((reg_kind)(strchr(kinds, *p) - kinds), (int)num);
             p = save;
         }
+        simple_type *in_order = type_in_order(op, base, len);
         if (known != nullptr && known->var != nullptr && known->var->type != nullptr &&
             known->var->type->base == base && known->var->type->len == len)
             t = known->var->type;
-    } else if (!lit("\t\t")) {
-        return false;
+        else if (in_order != nullptr)
+            t = in_order;
+    } else {
+        if (!lit("\t\t"))
+            return false;
+        simple_type *in_order = type_in_order(op);
+        if (in_order != nullptr)
+            t = in_order;
     }
     simple_instr *s = new_instr(op, t);
     *out = s;

@@ -11,12 +11,15 @@
  *   do not know is a new one, of the type of the first line that writes it
  *   (or, if none does, of the first line that names it);
  * - a line's type "(a.64)" is the exact type of its destination register
- *   when that register is known and has a type of that text, else what the
- *   plain text stands for in the names;
- * - lines that print no type (ret, str, mcpy, branches, mbr, labels, nop)
- *   get the void type;
+ *   when that register is known and has a type of that text; else, for the
+ *   k-th line of an opcode, the type of the k-th instruction of that
+ *   opcode in the list when it has that text; else what the plain text
+ *   stands for in the names;
+ * - a line that prints no type (ret, str, mcpy, branches, mbr, nop) has
+ *   the type of the k-th instruction of its opcode in the list, or void;
  * - a floating constant, printed with six decimals, is the exact value of
- *   a constant of the list that prints the same, when there is one;
+ *   a constant of the list that prints the same (the k-th of that text for
+ *   the k-th), when there is one;
  * - symbols and labels are found by name in the names, then through the
  *   world; an unknown label name is a new label.
  * Like read_list_json, it returns a fault instead of stopping the program
