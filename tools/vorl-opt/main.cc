@@ -2,7 +2,8 @@
  * process.
  *
  * vorl-opt [-load MODULE.so]... [-pass NAME]... [-print-before-all]
- *          [-print-after-all] [-verify-each] infile [outfile]
+ *          [-print-after-all] [-verify-each] [-filter CMD]... [-text-filter CMD]...
+ *          infile [outfile]
  *
  * Every module is loaded before any pass name is looked up, so -load and
  * -pass may come in any order. A module exports do_procedure, which becomes
@@ -14,7 +15,9 @@
  * registers and file set. The passes run in the order of the -pass
  * options, each over a fresh lowering of the procedure (pass/driver.h);
  * with none, the program is only lowered and raised: the identity round
- * trip.
+ * trip. -filter and -text-filter are steps too, in the order given among
+ * the passes: each procedure goes through a command of the user's own
+ * (filter.h).
  *
  * Errors of the command line or of a module are one line on standard error
  * and exit status 1; the library's options (-version, -no-warn, ...) are
@@ -32,6 +35,7 @@
 #include "pass/driver.h"
 #include "pass/pass_registry.h"
 #include "simple/check.h"
+#include "tools/vorl-opt/filter.h"
 #include "vorl/vorl.h"
 
 static const char *prog = "vorl-opt";
@@ -48,9 +52,14 @@ static const char *prog = "vorl-opt";
 }
 
 /* What the command line asks for. */
+struct step_request {
+    const char *name;     /* a pass name, or a filter's command */
+    int filter;           /* -1 for a pass, else a filter_form */
+};
+
 struct request {
     std::vector<const char *> modules;
-    std::vector<const char *> passes;
+    std::vector<step_request> passes;
     pipeline_options options;
     boolean verify_each = FALSE;
     std::vector<char *> files;
@@ -69,7 +78,11 @@ static const option_row option_table[] = {
     {"-load", "MODULE.so", "load a pass module (a path; a bare name is taken in this folder)",
      [](request &r, char *v) { r.modules.push_back(v); }},
     {"-pass", "NAME", "run the pass NAME; passes run in the order given",
-     [](request &r, char *v) { r.passes.push_back(v); }},
+     [](request &r, char *v) { r.passes.push_back({v, -1}); }},
+    {"-filter", "CMD", "run the command CMD (words, quotes kept) on each procedure, as JSON",
+     [](request &r, char *v) { r.passes.push_back({v, FILTER_JSON}); }},
+    {"-text-filter", "CMD", "the same with the procedure's listing",
+     [](request &r, char *v) { r.passes.push_back({v, FILTER_LISTING}); }},
     {"-print-before-all", nullptr, "list each procedure before each pass",
      [](request &r, char *) { r.options.print_before = true; }},
     {"-print-after-all", nullptr, "list each procedure after each pass",
@@ -208,7 +221,12 @@ int main(int argc, char **argv)
     for (const char *m : r.modules)
         load_module(m, loaded);
     std::vector<pass_step> steps;
-    for (const char *name : r.passes) {
+    for (const step_request &step : r.passes) {
+        if (step.filter >= 0) {
+            steps.push_back(filter_step(step.name, (filter_form)step.filter));
+            continue;
+        }
+        const char *name = step.name;
         simple_pass_fn fn = vorl_find_pass(name);
         if (fn == nullptr)
             fail("unknown pass %s (%s)", name, known_passes().c_str());

@@ -11,7 +11,6 @@ extern "C" simple_instr *do_procedure(simple_instr *inlist, char *proc_name)
     list_names names(inlist);
     std::string text;
     write_list_json(text, proc_name, inlist, names);
-    if (getenv("JSON_SHOW")) fputs(text.c_str(), stderr);
     simple_instr *back = nullptr;
     std::string error;
     if (!read_list_json(text.data(), text.size(), proc_name, names, list_world(), &back,

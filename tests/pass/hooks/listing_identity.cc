@@ -2,10 +2,10 @@
 // the list it hands on, in place of the list it was given. Its output must
 // equal vorl-simple's, listing and written program, for programs whose
 // floating constants and pointer types the listing shows well enough (see
-// simple/listing_reader.h).
+// simple/listing_input.h).
 #include <string>
 
-#include "simple/listing_reader.h"
+#include "simple/listing_input.h"
 
 extern "C" simple_instr *do_procedure(simple_instr *inlist, char *proc_name)
 {

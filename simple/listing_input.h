@@ -1,4 +1,4 @@
-/* listing_reader.h: the listing of one procedure read back as its list.
+/* listing_input.h: the listing of one procedure read back as its list.
  *
  * The reader takes exactly the lines that fprint_instr writes, for every
  * line format, optionally after the header line "Procedure NAME:"; empty
@@ -25,8 +25,8 @@
  * Like read_list_json, it returns a fault instead of stopping the program
  * and frees what it built when it fails.
  */
-#ifndef SIMPLE_LISTING_READER_H
-#define SIMPLE_LISTING_READER_H
+#ifndef SIMPLE_LISTING_INPUT_H
+#define SIMPLE_LISTING_INPUT_H
 
 #include <string>
 
@@ -36,4 +36,4 @@
 bool read_listing(const char *text, size_t len, const char *proc_name, list_names &names,
                   const list_world &world, simple_instr **list, std::string *error);
 
-#endif /* SIMPLE_LISTING_READER_H */
+#endif /* SIMPLE_LISTING_INPUT_H */

@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "simple/list_fixture.h"
-#include "simple/listing_reader.h"
+#include "simple/listing_input.h"
 #include "vorl/text_capture.h"
 
 namespace {
 
 using test_text::printed;
 
-class ListingReader : public HandList {
+class ListingInput : public HandList {
 public:
     std::string listing(simple_instr *l)
     {
@@ -28,7 +28,7 @@ public:
     }
 };
 
-TEST_F(ListingReader, EveryLineFormatReadsBackToTheSameRecords)
+TEST_F(ListingInput, EveryLineFormatReadsBackToTheSameRecords)
 {
     every_format();
     list_names names(list);
@@ -43,7 +43,7 @@ TEST_F(ListingReader, EveryLineFormatReadsBackToTheSameRecords)
     free_all(back);
 }
 
-TEST_F(ListingReader, NewRegistersAndLabels)
+TEST_F(ListingInput, NewRegistersAndLabels)
 {
     every_format();
     list_names names(list);
@@ -81,7 +81,7 @@ TEST_F(ListingReader, NewRegistersAndLabels)
     free_all(back);
 }
 
-TEST_F(ListingReader, RefusesWithLineAndColumn)
+TEST_F(ListingInput, RefusesWithLineAndColumn)
 {
     every_format();
     list_names names(list);

@@ -1,4 +1,4 @@
-/* listing_reader.cc: reading a listing back (see listing_reader.h).
+/* listing_input.cc: reading a listing back (see listing_input.h).
  *
  * One cursor walks the text; each line format is read by the same pieces
  * the printer writes it with (a register, a type in parentheses, a
@@ -7,7 +7,7 @@
  * that name them and made once the whole text is read, when the line that
  * gives each its type is known.
  */
-#include "simple/listing_reader.h"
+#include "simple/listing_input.h"
 
 #include <climits>
 #include <cmath>
