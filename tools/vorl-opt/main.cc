@@ -79,16 +79,16 @@ static const option_row option_table[] = {
      [](request &r, char *v) { r.modules.push_back(v); }},
     {"-pass", "NAME", "run the pass NAME; passes run in the order given",
      [](request &r, char *v) { r.passes.push_back({v, -1}); }},
-    {"-filter", "CMD", "run the command CMD (words, quotes kept) on each procedure, as JSON",
-     [](request &r, char *v) { r.passes.push_back({v, FILTER_JSON}); }},
-    {"-text-filter", "CMD", "the same with the procedure's listing",
-     [](request &r, char *v) { r.passes.push_back({v, FILTER_LISTING}); }},
     {"-print-before-all", nullptr, "list each procedure before each pass",
      [](request &r, char *) { r.options.print_before = true; }},
     {"-print-after-all", nullptr, "list each procedure after each pass",
      [](request &r, char *) { r.options.print_after = true; }},
     {"-verify-each", nullptr, "check the list after each pass; stop at the first faults",
      [](request &r, char *) { r.verify_each = TRUE; }},
+    {"-filter", "CMD", "run the command CMD (words, quotes kept) on each procedure, as JSON",
+     [](request &r, char *v) { r.passes.push_back({v, FILTER_JSON}); }},
+    {"-text-filter", "CMD", "the same with the procedure's listing",
+     [](request &r, char *v) { r.passes.push_back({v, FILTER_LISTING}); }},
 };
 
 static void usage(FILE *fp)
