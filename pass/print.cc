@@ -80,8 +80,9 @@ static void print_mbr(FILE *fd, simple_instr *s)
         fprintf(fd, " ( ), %s\n", s->u.mbr.deflab->name);
         return;
     }
-    fprintf(fd, " (%d to %d), %s, (", s->u.mbr.offset,
-            (int)(s->u.mbr.offset + (int)n - 1), s->u.mbr.deflab->name);
+    /* in wider arithmetic: the last case may be the largest int */
+    fprintf(fd, " (%d to %lld), %s, (", s->u.mbr.offset,
+            (long long)s->u.mbr.offset + (long long)n - 1, s->u.mbr.deflab->name);
     for (unsigned k = 0; k + 1 < n; k++)
         fprintf(fd, "%s, ", s->u.mbr.targets[k]->name);
     fprintf(fd, "%s)\n", s->u.mbr.targets[n - 1]->name);

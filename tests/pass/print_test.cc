@@ -178,6 +178,8 @@ TEST(Printer, EveryLineFormat)
         {"multiway", mbr(0, &three), "\tmbr \t\tt2 (0 to 2), L9, (L3, L4, L5)\n"},
         {"multiway one target", mbr(-1, &one), "\tmbr \t\tt2 (-1 to -1), L9, (L4)\n"},
         {"multiway no target", mbr(0, &none), "\tmbr \t\tt2 ( ), L9\n"},
+        {"multiway up to the largest int", mbr(2147483645, &three),
+         "\tmbr \t\tt2 (2147483645 to 2147483647), L9, (L3, L4, L5)\n"},
         {"label", label(&l3), "L3:\n"},
         {"record type", base(CPY_OP, &t_rec, &r1, &r2, nullptr), "\tcpy  (r.96)\tr1 = r2\n"},
         // A value nobody uses has no destination register.
