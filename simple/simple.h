@@ -156,6 +156,9 @@ void free_instr(simple_instr *s);
 simple_reg *new_register(simple_type *t, reg_kind knd);
 simple_sym *new_label(void);
 simple_type *get_ptr_type(simple_type *t);
+/* The integer type of len bits (1 to 64), signed or unsigned: an existing
+ * one of the program's global types, or a new one installed there. */
+simple_type *get_int_type(int len, int is_signed);
 
 /* The listing printer: one line per instruction, in the fixed format. */
 void fprint_instr(FILE *fd, simple_instr *s);

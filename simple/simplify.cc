@@ -622,6 +622,37 @@ extern "C" simple_sym *new_label(void)
     return ss;
 }
 
+/* A plain integer type of len bits and the given signedness in table st or
+ * a table above it (one without annotations of its own besides the
+ * simple form's record, as for pointer types). */
+static type_node *find_int_type(base_symtab *st, int len, boolean is_signed)
+{
+    for (; st != nullptr; st = st->parent()) {
+        type_node_list_iter it(st->types());
+        while (!it.is_empty()) {
+            type_node *c = it.step();
+            if (c->op() == TYPE_INT && c->size() == len &&
+                ((base_type *)c)->is_signed() == is_signed && only_simple_annotes(c))
+                return c;
+        }
+    }
+    return nullptr;
+}
+
+extern "C" simple_type *get_int_type(int len, int is_signed)
+{
+    if (len < 1 || len > 64)
+        simple_error("integer types are 1 to 64 bits wide");
+    boolean sgn = is_signed ? TRUE : FALSE;
+    global_symtab *globals = fileset->globals();
+    type_node *t = find_int_type(globals, len, sgn);
+    if (t == nullptr)
+        t = globals->install_type(new base_type(TYPE_INT, len, sgn));
+    if (t->peek_annote(k_simple_type) == nullptr)
+        t->append_annote(k_simple_type, new simple_type{sgn ? SIGNED_TYPE : UNSIGNED_TYPE, len, t});
+    return simplify_type(t);
+}
+
 extern "C" simple_type *get_ptr_type(simple_type *t)
 {
     return simplify_type(new_ptr_type((type_node *)t->vorl_type));

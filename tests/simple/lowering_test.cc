@@ -289,6 +289,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoweringFileDeathTest, ::testing::ValuesIn(file_
                              return n;
                          });
 
+// A pass may ask for any integer width: an existing type is reused, a new
+// one is installed once in the global table.
+TEST_F(Lowering, IntegerTypesOfAnyWidth)
+{
+    lower();
+    EXPECT_EQ(get_int_type(type_signed->size(), 1), simple_type_signed);
+    simple_type *u24 = get_int_type(24, 0);
+    ASSERT_NE(u24, nullptr);
+    EXPECT_EQ(u24->base, UNSIGNED_TYPE);
+    EXPECT_EQ(u24->len, 24);
+    type_node *t = (type_node *)u24->vorl_type;
+    EXPECT_EQ(t->parent(), fileset->globals());
+    EXPECT_FALSE(((base_type *)t)->is_signed());
+    EXPECT_EQ(get_int_type(24, 0), u24);
+    EXPECT_NE(get_int_type(24, 1), u24);
+    for (int bad : {0, 65})
+        EXPECT_EXIT(get_int_type(bad, 1), ::testing::ExitedWithCode(255),
+                    "Error: integer types are 1 to 64 bits wide");
+}
+
 TEST_F(Lowering, NoNewMachineRegisters)
 {
     add(new in_rrr(io_ret, type_void));

@@ -97,6 +97,15 @@ extern "C" simple_instr *do_procedure(simple_instr *inlist, char *)
         simple_instr *v[] = {s};
         return link(v, 1);
     }
+    if (strcmp(c, "made-up-type") == 0) {
+        // a record of the hook's own, standing for no VORL type
+        simple_type *own = new simple_type{SIGNED_TYPE, 16, nullptr};
+        simple_reg *x = new_register(own, PSEUDO_REG);
+        simple_instr *s = ldc(x, 1);
+        s->type = own;
+        simple_instr *v[] = {s};
+        return link(v, 1);
+    }
     if (strcmp(c, "foreign-register") == 0) {
         simple_reg *copy = new simple_reg(*r);  // same number, not the map's record
         simple_instr *v[] = {ldc(copy, 1)};
