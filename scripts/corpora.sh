@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the test corpora of the C round trip (tests/run) when missing:
 # the Debian packages gcc-12-source (the gcc C torture tests, as a tarball),
-# csmith and libcsmith-dev (the random program generator and its headers);
+# csmith and libcsmith-dev (the random program generator and its headers),
+# gcc-multilib (the 32-bit C library, for the round trip under -m32);
 # then extracts only gcc/testsuite/gcc.c-torture/execute (single-file
 # programs) and gcc/testsuite/gcc.dg/{lto,compat} (programs of several C
 # files) into the build folder, as <build>/corpora/torture/execute and
@@ -11,7 +12,7 @@
 set -e
 cd "$(dirname "$0")/.."
 BUILD=${1:-${VORL_BUILD_DIR:-build}}
-sh scripts/deps.sh gcc-12-source csmith libcsmith-dev
+sh scripts/deps.sh gcc-12-source csmith libcsmith-dev gcc-multilib
 TARBALL=/usr/src/gcc-12/gcc-12.2.0-dfsg.tar.xz
 TESTSUITE=gcc-12.2.0/gcc/testsuite
 DEST="$BUILD/corpora"

@@ -21,6 +21,8 @@ config.substitutions.append(("%run_py", os.path.join(config.vorl_src_root, "test
 config.substitutions.append(("%examples", os.path.join(config.vorl_obj_root, "examples")))
 config.substitutions.append(("%hooks", os.path.join(config.vorl_obj_root, "tests", "pass", "hooks")))
 config.substitutions.append(("%inputs", os.path.join(config.test_source_root, "Inputs")))
+config.substitutions.append(("%vorl_src", config.vorl_src_root))
+config.substitutions.append(("%vorl_obj", config.vorl_obj_root))
 for tool in ("vorl-simple", "vorl-dump", "vorl-cc", "vorl-to-c", "vorl-opt", "vorl-hook-misuse"):
     for d in bin_dirs:
         if os.path.exists(os.path.join(d, tool)):

@@ -8,9 +8,11 @@ the same exit status and print the same standard output. Every run has a
 timeout.
 
 Usage: run.py [options] [FILE.c | FOLDER]... [--linked FOLDER]...
-  A folder stands for its *.c files (not its subfolders). Folders under a
-  "torture" path are gcc torture tests (see TORTURE RULES); files that
-  include "csmith.h", and those --csmith generates, are csmith programs.
+  A folder stands for its *.c files (not its subfolders). A file with dg-
+  directives is a gcc test, and so is every file of gcc's torture execute
+  folder (gcc runs them all; see TORTURE RULES); files that include
+  "csmith.h", and those --csmith generates, are csmith programs; the others
+  are the project's own programs.
   --linked FOLDER adds the programs of several C files in it (see LINKED
   PROGRAMS).
   One line per program, then the closing line "N passed, M failed, K
@@ -30,14 +32,18 @@ Outcomes:
            counted apart ("X known failures") and not failing the run. A
            listed program that passes is reported so that it leaves the list.
 
-TORTURE RULES (gcc.c-torture/execute). A test passes natively by returning
-0 or calling exit(0) and fails by calling abort(). It is built natively
-with -w and the options of its dg-options / dg-additional-options lines
-(those without a target selector); those that change the language (-std=,
--D, -U, -fgnu89-inline) go to vorl-cc too. One rule skips what vorl-cc
+TORTURE RULES (gcc tests: gcc.c-torture/execute, gcc.dg, ...). A test runs
+when its dg-do directive says run; without one, when it is in gcc's
+torture execute folder (in gcc.dg the default is compile); the others are
+skipped. A test passes natively by returning 0 or calling exit(0) and fails
+by calling abort(). It is built natively with -w and the options of its
+dg-options / dg-additional-options lines (those without a target
+selector); those that change the language (-std=, -D, -U, -fgnu89-inline)
+go to vorl-cc too, and to the clang check below. One rule skips what vorl-cc
 does not take: a test is skipped when its text matches one of
 SKIP_PATTERNS (dg- directives other than dg-do, dg-options,
-dg-additional-options, the effective targets every 64-bit host has,
+dg-additional-options, the effective targets an x86-64 host has (lp64
+and int128, or ilp32 under --m32),
 dg-prune-output, and dg-skip-if for other machines only; GNU extensions
 such as label values, range designators and nested functions (vorl-cc
 takes statement expressions, case ranges and typeof); inline asm; complex
@@ -107,23 +113,32 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 
-# Effective targets that hold on every 64-bit Linux host.
-HOST_TARGETS = r"(int32plus|int32|size32plus|stdint_types|ptr32plus|int128|" \
-               r"lp64|large_double|double64|double64plus|size20plus|int16|" \
-               r"sync_char_short|sync_int_long)"
+# Effective targets that hold on every x86-64 Linux host, and those that
+# hold only for its 64-bit ABI (LP64) or only under -m32 (ILP32).
+COMMON_TARGETS = r"int32plus|int32|size32plus|stdint_types|ptr32plus|large_double|" \
+                 r"double64|double64plus|size20plus|int16|sync_char_short|sync_int_long"
+LP64_TARGETS = r"|int128|lp64"
+ILP32_TARGETS = r"|ilp32"
 
 # The skip rule of the torture tests: one pattern per construct.
 # A dg-skip-if for other machines only (a list of target triplets none of
 # which is x86-64, i?86, Linux or every target) skips nothing here.
 OTHER_TARGETS_SKIP = (r"skip-if\s+\"[^\"]*\"\s+\{\s*(?:(?!x86_64|i\?86|\*-\*-\*|\S*linux)"
                       r"[\w*?.]+-[\w*?.-]+\s*)+\}")
-DIRECTIVE = (r"dg-(?!(do\b|options\b|additional-options\b|prune-output\b|require-effective-target\s+"
-             + HOST_TARGETS + r"\s*\}|" + OTHER_TARGETS_SKIP + r"%s))[a-z-]+")
+
+
+def directive_re(m32, linked):
+    """A dg- directive that the skip rule does not allow, for the ABI of the
+    run (-m32 or not) and the kind of test."""
+    host = "(" + COMMON_TARGETS + (ILP32_TARGETS if m32 else LP64_TARGETS) + ")"
+    return re.compile(r"dg-(?!(do\b|options\b|additional-options\b|prune-output\b|"
+                      r"require-effective-target\s+" + host + r"\s*\}|" + OTHER_TARGETS_SKIP +
+                      (LINKED_DIRECTIVES if linked else "") + r"))[a-z-]+")
 # Programs of several files (gcc.dg/lto) also say how gcc's link-time
 # optimiser should build them; that changes nothing a native -O0 build does.
 LINKED_DIRECTIVES = r"|lto-do\s+run\b|lto-options\b|extra-ld-options\b"
 SKIP_PATTERNS = [
-    ("dg- directive", DIRECTIVE % ""),
+    ("dg- directive", "directive"),
     ("attribute", None),
     ("inline asm", r"\basm\b|__asm"),
     ("complex", r"_Complex|__complex\b|__complex__|\bcomplex\b|__real__|__imag__|\b_Imaginary\b"),
@@ -138,7 +153,7 @@ SKIP_PATTERNS = [
     ("vector or wide type", r"__int128|_Float\d|__float128|_Decimal|__fp16|_Atomic"),
     ("signals or threads", r"\bsignal\s*\(|pthread|\bfork\s*\("),
 ]
-SKIP_RE = [(why, re.compile(p) if p else None) for why, p in SKIP_PATTERNS]
+SKIP_RE = [(why, re.compile(p) if p and p != "directive" else p) for why, p in SKIP_PATTERNS]
 
 # Attributes that only steer gcc's optimiser or warnings: a test that uses
 # no others is not skipped for them (vorl-cc ignores them).
@@ -198,18 +213,15 @@ def nested_function(text):
     return None
 
 
-LINKED_DIRECTIVE_RE = re.compile(DIRECTIVE % LINKED_DIRECTIVES)
-
-
-def torture_skip(text, linked=False):
+def torture_skip(text, linked=False, m32=False):
     """The reason the skip rule gives for a gcc test (the text of all its
     files, with what they include), or None."""
     hit = nested_function(text)
     if hit:
         return "nested function (%s)" % " ".join(hit.split())[:30]
     for why, rx in SKIP_RE:
-        if linked and why == "dg- directive":
-            rx = LINKED_DIRECTIVE_RE
+        if rx == "directive":
+            rx = directive_re(m32, linked)
         hit = semantic_attribute(text) if rx is None else rx.search(text)
         if hit:
             return "%s (%s)" % (why, (hit if rx is None else hit.group(0)).strip()[:30])
@@ -242,6 +254,21 @@ CLANG_RULE = [("variable-length array", "vla"), ("cast to a union", "gnu-union-c
 # The plain grep rule: what the skip rule keeps, less every file that names
 # a builtin or an attribute at all.
 PLAIN_DROP = re.compile(r"__builtin_|__attribute__")
+
+
+def dg_action(text, path):
+    """What a gcc test asks to be done with it: the action of its dg-do
+    directive (run, link, compile, ...; the first one without a target
+    selector, or failing that the first), else the default of its folder as
+    gcc's own harness has it: run in gcc.c-torture/execute, compile in
+    gcc.dg and the others."""
+    acts = re.findall(r"\{\s*dg-do\s+(\w+)(\s*\{[^}]*\})?\s*\}", text)
+    for act, sel in acts:
+        if not sel:
+            return act
+    if acts:
+        return acts[0][0]
+    return "run" if os.path.basename(os.path.dirname(os.path.abspath(path))) == "execute" else "compile"
 
 
 def dg_options(text):
@@ -308,15 +335,17 @@ def status_text(rc):
     return "status %d" % rc
 
 
-def clang_skip(files, timeout):
+def clang_skip(files, timeout, lang_flags):
     """The reason clang gives to skip a gcc test, or None: it rejects the
     program (GNU extensions clang does not implement), or finds one of the
-    constructs of CLANG_RULE."""
+    constructs of CLANG_RULE. lang_flags are the options that vorl-cc gets
+    too (the test's -std=, -D, ...; -m32), so clang reads the program as
+    vorl-cc's front end will."""
     if not shutil.which("clang"):
         return None
     # Warnings stay warnings, except those of CLANG_RULE (-w would silence
     # those too, and -Wno-everything the ones that are errors by default).
-    flags = ["-Werror=" + w for _, w in CLANG_RULE]
+    flags = ["-Werror=" + w for _, w in CLANG_RULE] + lang_flags
     for f in files:
         rc, _, err = run(["clang", "-fsyntax-only"] + flags + [f], timeout)
         if rc != 0:
@@ -341,15 +370,21 @@ def check(prog, tools, args, work):
     if gcc_test:
         if kind == "gcc-linked" and "dg-lto-do" in text and not re.search(r"dg-lto-do\s+run\b", text):
             return "SKIP", "not a test that runs", False, None
-        why = torture_skip(text, kind == "gcc-linked") or clang_skip(files, args.timeout * 6)
-        if why:
-            return "SKIP", why, False, None
-        plain = kind == "torture" and not PLAIN_DROP.search(text)
+        action = dg_action(text, files[0])
+        if kind == "torture" and action != "run":
+            return "SKIP", "not a test that runs (dg-do %s)" % action, False, None
         cflags = dg_options(text)
         # The options that change the language go to vorl-cc as well.
         ccflags = [o for o in cflags if o.startswith(("-std=", "-D", "-U")) or o == "-fgnu89-inline"]
+        why = (torture_skip(text, kind == "gcc-linked", args.m32) or
+               clang_skip(files, args.timeout * 6, ccflags + (["-m32"] if args.m32 else [])))
+        if why:
+            return "SKIP", why, False, None
+        plain = kind == "torture" and not PLAIN_DROP.search(text)
     elif kind == "csmith":
         cflags = ccflags = ["-I/usr/include/csmith"]
+    if args.m32:
+        cflags, ccflags = cflags + ["-m32"], ccflags + ["-m32"]
     outcome, detail, counts = round_trip(files, kind, base, cflags, ccflags, tools, args)
     if outcome == "REFUSED" and kind in ("plain", "linked"):
         # The project's own programs are written to run.
@@ -469,7 +504,8 @@ def translated_run(files, base, tag, middle, tools, args, cwd):
             return "FAIL", "vorl-to-c%s %s: %s" % (where, status_text(rc), first_line(err)), None
         units.append(unit + suffix + ".out.c")
     exe = base + suffix + ".out"
-    rc, _, err = run(["gcc", "-std=c99", args.opt, "-w"] + units + ["-o", exe, "-lm"],
+    rc, _, err = run(["gcc", "-std=c99", args.opt, "-w"] + (["-m32"] if args.m32 else []) +
+                     units + ["-o", exe, "-lm"],
                      args.timeout * 6)
     if rc != 0:
         return "FAIL", "gcc on the translated program: " + first_line(err), None
@@ -540,14 +576,18 @@ def collect(paths, n):
             files = [p]
         else:
             sys.exit("run.py: %s does not exist (the corpora come from scripts/corpora.sh)" % p)
-        parts = os.path.abspath(p).split(os.sep)
-        kind = "torture" if any("torture" in x for x in parts) else "plain"
         for f in files:
-            k = kind
-            if k == "plain":
-                with open(f, "rb") as fp:
-                    if b'#include "csmith.h"' in fp.read(4096):
-                        k = "csmith"
+            with open(f, "rb") as fp:
+                head = fp.read()
+            # A gcc test says so by its dg- directives; those of the torture
+            # execute folder need none (gcc's harness runs every one).
+            if b'#include "csmith.h"' in head[:4096]:
+                k = "csmith"
+            elif re.search(rb"\{\s*dg-[a-z]", head) or os.path.basename(
+                    os.path.dirname(os.path.abspath(f))) == "execute" and "torture" in os.path.abspath(f):
+                k = "torture"
+            else:
+                k = "plain"
             progs.append((f, [f], k))
     return progs
 
@@ -633,6 +673,9 @@ def main():
     ap.add_argument("--csv", metavar="FILE",
                     help="with --count, also write the counts as CSV to FILE (\"-\": standard "
                          "output)")
+    ap.add_argument("--m32", action="store_true",
+                    help="build and translate every program for 32-bit x86 (-m32 to gcc and "
+                         "vorl-cc; needs gcc-multilib)")
     ap.add_argument("--no-simple", action="store_true",
                     help="leave vorl-simple out (to tell its faults from the others)")
     ap.add_argument("--work", help="keep the intermediate files in this folder")

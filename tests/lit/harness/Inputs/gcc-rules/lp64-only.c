@@ -1,0 +1,3 @@
+/* { dg-do run } */
+/* { dg-require-effective-target lp64 } */
+int main(void) { return sizeof(long) != 8; }

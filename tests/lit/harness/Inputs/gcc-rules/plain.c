@@ -1,0 +1,3 @@
+/* No directive, not in gcc's execute folder: one of the project's own. */
+#include <stdio.h>
+int main(void) { printf("plain\n"); return 0; }
