@@ -246,6 +246,11 @@ type_node *translator::enum_type_of(const clang::EnumType *et, clang::SourceLoca
 
 type_node *translator::function_type(const clang::FunctionType *ft, clang::SourceLocation where)
 {
+    /* A procedure type says nothing of how arguments travel: a function
+     * that takes them otherwise than by the C convention (regparm,
+     * stdcall, ms_abi, ...) could not be called right from C again. */
+    if (ft->getCallConv() != clang::CC_C || ft->getHasRegParm())
+        refuse(where, "calling convention attribute");
     type_node *ret = value_type(ft->getReturnType(), where);
     func_type *f;
     if (const auto *p = llvm::dyn_cast<clang::FunctionProtoType>(ft)) {

@@ -29,6 +29,8 @@
 // RUN: sh -c 'vorl-cc -DCLEANUP %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=CLEANUP %s
 // RUN: sh -c 'vorl-cc -DWEAKREF %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=WEAKREF %s
 // RUN: test ! -e %t/out.vorl
+// RUN: sh -c 'vorl-cc -DCALLCONV %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=CALLCONV %s
+// RUN: test ! -e %t/out.vorl
 // RUN: sh -c 'vorl-cc -DALLOCA %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=ALLOCA %s
 // RUN: sh -c 'vorl-cc -DALLOCA_ALIGNED %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=ALLOCA_ALIGNED %s
 // RUN: sh -c 'vorl-cc -DALLOCA_DECLARED %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=ALLOCA_DECLARED %s
@@ -103,6 +105,12 @@ static int maybe(void) __attribute__((weakref("elsewhere")));
 int call_maybe(void) { return maybe(); }
 // WEAKREF: {{.*}}refused.c:[[# @LINE - 2]]: unsupported: weakref attribute
 // WEAKREF-NEXT: status 1
+#endif
+
+#ifdef CALLCONV
+int __attribute__((ms_abi)) other_convention(int a, int b) { return a - b; }
+// CALLCONV: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: calling convention attribute
+// CALLCONV-NEXT: status 1
 #endif
 
 #ifdef VLA
