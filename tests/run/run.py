@@ -48,7 +48,8 @@ dg-prune-output, and dg-skip-if for other machines only; GNU extensions
 such as label values, range designators and nested functions (vorl-cc
 takes statement expressions, case ranges and typeof); inline asm; complex
 numbers; bit-fields; variadic function definitions; alloca; setjmp and
-longjmp; attributes other than those that only steer gcc's optimiser),
+longjmp; attributes other than those that only steer gcc's optimiser and
+those whose meaning vorl-cc keeps, CARRIED_ATTRIBUTES),
 when clang (vorl-cc's front end) rejects it (GNU extensions that clang does
 not implement), or when its native build fails or its native run does not
 exit with status 0 (the test is not valid on this host). Variable-length
@@ -161,7 +162,15 @@ HARMLESS_ATTRIBUTES = {
     "noinline", "noipa", "noclone", "always_inline", "used", "unused",
     "noreturn", "nothrow", "const", "pure", "cold", "hot", "leaf",
     "warn_unused_result", "artificial", "flatten", "returns_twice", "malloc",
-    "nonnull", "format", "no_icf", "no_reorder", "externally_visible",
+    "nonnull", "format", "no_icf", "no_reorder", "externally_visible", "optimize",
+}
+# Attributes whose meaning vorl-cc keeps: layouts and alignments that clang
+# computes (packed, aligned, mode), may_alias (vorl-to-c's loads obey no
+# aliasing rule anyway), gnu_inline, and those carried as annotations on the
+# symbol and written back (weak, alias, section, constructor, destructor).
+CARRIED_ATTRIBUTES = {
+    "packed", "aligned", "mode", "may_alias", "gnu_inline",
+    "weak", "alias", "section", "constructor", "destructor",
 }
 
 
@@ -170,7 +179,7 @@ def semantic_attribute(text):
     for m in re.finditer(r"__attribute(?:__)?\s*\(\(((?:[^()]|\([^()]*\))*)\)\)", text):
         for item in re.split(r",(?![^()]*\))", m.group(1)):
             name = item.strip().split("(")[0].strip().strip("_")
-            if name and name not in HARMLESS_ATTRIBUTES:
+            if name and name not in HARMLESS_ATTRIBUTES and name not in CARRIED_ATTRIBUTES:
                 return "__attribute__((" + name
     m = re.search(r"__attribute|\[\[\s*\w", text)
     if m and not re.search(r"__attribute(?:__)?\s*\(\(", text[m.start():m.start() + 40]):
