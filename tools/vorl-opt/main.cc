@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -159,12 +160,15 @@ static request parse(int argc, char **argv)
 }
 
 /* The pass name of a module that exports do_procedure: its file name up to
- * the first dot. The text is kept for the whole run. */
+ * the first dot. The registry keeps the pointer, so the text lives in a
+ * list that never moves its elements, for the whole run. */
 static const char *module_pass_name(const char *path)
 {
+    static std::list<std::string> names;
     const char *base = strrchr(path, '/');
     base = base != nullptr ? base + 1 : path;
-    return strdup(std::string(base, strcspn(base, ".")).c_str());
+    names.emplace_back(base, strcspn(base, "."));
+    return names.back().c_str();
 }
 
 /* Loads one module; what it registers goes into the one table. Symbols are
