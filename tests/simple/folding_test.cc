@@ -3,6 +3,8 @@
 // off by a write to a variable, an address that is an integer constant).
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "simple/optimize.h"
 #include "vorl/fileset_fixture.h"
 
@@ -81,6 +83,36 @@ TEST_F(Folding, CopyOfAJustComputedValueMerges)
     instruction *c = add(new in_ldc(type_signed, operand(), immed(5)));
     add(new in_rrr(io_cpy, type_signed, operand(x), operand(c)));
     EXPECT_EQ(shape(), "ldc x; ");
+}
+
+// Block copies as the flattening writes them for whole memory variables:
+// both ends whole variables give a copy, a whole source a store through
+// the destination address, a whole destination a load from the source
+// address. The operands say which variable went where.
+TEST_F(Folding, BlockCopiesOfWholeVariablesFold)
+{
+    proc_symtab *t = program_writer::locals(p);
+    var_sym *s2 = t->new_var(s->type(), "s2");
+    var_sym *q = t->new_var(s->type()->ptr_to(), "q");
+    auto mcpy = [&](operand dst, operand src) {
+        add(new in_rrr(io_memcpy, type_void, operand(), dst, src));
+    };
+    mcpy(operand(addr(s2)), operand(addr(s)));
+    mcpy(operand(q), operand(addr(s)));
+    mcpy(operand(addr(s)), operand(q));
+    EXPECT_EQ(shape(), "cpy s2; str -; lod s; ");
+    std::vector<instruction *> is;
+    tree_node_list_iter it(body());
+    while (!it.is_empty())
+        is.push_back(((tree_instr *)it.step())->instr());
+    ASSERT_EQ(is.size(), 3u);
+    auto sym = [](operand o) { return o.is_symbol() ? o.symbol()->name() : "?"; };
+    EXPECT_STREQ(sym(((in_rrr *)is[0])->src1_op()), "s");
+    EXPECT_EQ(is[0]->result_type(), s->type());
+    EXPECT_STREQ(sym(((in_rrr *)is[1])->src1_op()), "q");
+    EXPECT_STREQ(sym(((in_rrr *)is[1])->src2_op()), "s");
+    EXPECT_STREQ(sym(((in_rrr *)is[2])->src1_op()), "q");
+    EXPECT_EQ(is[2]->result_type(), s->type());
 }
 
 TEST_F(Folding, ShapesThatStay)
