@@ -1,7 +1,8 @@
 #!/bin/sh
 # The kit as its users get it: install the build into a fresh prefix, build
 # a pass outside the tree with nothing but the installed files (CMake and
-# pkg-config), and run it as a program and through vorl-opt.
+# pkg-config), run it as a program, through vorl-opt and through the
+# installed harness, and make the Debian package.
 #
 # install_test.sh BUILD SOURCE WORK [EXTRA_CXX_FLAGS]
 set -eu
@@ -56,4 +57,14 @@ c++ $FLAGS -std=c++17 $(pkg-config --cflags vorl) "$WORK/project/pow2.cc" $(pkg-
     -o "$WORK/pc-pass"
 "$P/bin/vorl-opt" -load "$WORK/pc.so" -pass pc "$WORK/p.vorl" | cmp - "$WORK/opt.out"
 "$WORK/pc-pass" "$WORK/p.vorl" | cmp - "$WORK/opt.out"
+# The Debian package holds the same kit under /usr.
+if command -v dpkg-deb > /dev/null; then
+    cpack --config "$BUILD/CPackConfig.cmake" -G DEB -B "$WORK/deb" > "$WORK/cpack.log"
+    dpkg-deb -c "$WORK"/deb/vorl_*.deb > "$WORK/deb.list"
+    for f in usr/bin/vorl-opt usr/include/vorl/pass/pass_registry.h usr/share/vorl/run.py \
+             vorl/vorl-config.cmake usr/lib/.*libvorlpass.a pkgconfig/vorl.pc; do
+        grep -q "$f" "$WORK/deb.list" || { echo "FAIL: $f not in the Debian package"; exit 1; }
+    done
+    rm -rf "$WORK/deb"   # tens of megabytes of debug information
+fi
 echo "install test passed"
