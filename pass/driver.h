@@ -51,8 +51,14 @@ struct pipeline_options {
 void run_pipeline(char *infile, char *outfile, const pass_step *steps, int nsteps,
                   const pipeline_options &options);
 
+/* The stand-alone entry's (main.cc, vorl::pass_main): the usage line, and
+ * the pass loop with do_procedure as its one step (or, without one, the
+ * registered passes in turn). */
 [[noreturn]] void usage(char *progname);
 void compile(char *infile, char *outfile);
+
+/* Take the simple form's records off a table, and the machine registers
+ * down, at the end of a run. */
 void cleanup_symtab(base_symtab *st);
 void cleanup_machine_regs();
 void start_vorl(int &argc, char **argv);
