@@ -14,9 +14,11 @@
 #include "pass/driver.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "pass/pass_registry.h"
+#include "vorl/output_file.h"
 #include "vorl/vorl.h"
 
 /* Weak, so that a program built from registered passes alone links: the
@@ -51,5 +53,8 @@ int main(int argc, char **argv)
     if (argc < 2 || argc > 3)
         usage(argv[0]);
     compile(argv[1], argc > 2 ? argv[2] : nullptr);
+    if (close_output(stdout) != 0)
+        error_line(1, nullptr, "Unable to write to standard output - %s",
+                   strerror(errno));
     return 0;
 }

@@ -91,6 +91,8 @@ static void process_proc(file_set_entry *entry, proc_sym *ps, const pass_step *s
         one_round(ps, nullptr, options);
     for (int k = 0; k < nsteps; k++)
         one_round(ps, &steps[k], options);
+    /* A listing lost to a full disk ends the run before more is written. */
+    check_output(stdout, "standard output");
     if (write)
         ps->write_proc(entry);
     ps->flush_proc();
@@ -120,6 +122,8 @@ void run_pipeline(char *infile, char *outfile, const pass_step *steps, int nstep
     cleanup_symtab(fileset->globals());
     delete ops;
     ops = nullptr;
+    /* The output file takes its name only after the listing is safe. */
+    check_output(stdout, "standard output");
     delete fileset;
     fileset = nullptr;
 }

@@ -329,6 +329,7 @@ file_set_entry::~file_set_entry()
         vorl_assert(write_scope == symtab());
         write_scope = nullptr;
         par->close_stream(os);
+        os->finish();   /* only a complete file takes the output's name */
         delete os;
         os = nullptr;
     }
@@ -539,6 +540,7 @@ void file_set_entry::add_outfile(const char *outn)
                    outn, is->name());
 
     os = new out_stream(interned(outn));
+    os->replace_when_finished();
     par->open_stream(os, this);
     vorl_assert(write_scope == NULL);
     write_scope = table;

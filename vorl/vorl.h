@@ -20,6 +20,7 @@
 #include "vorl/ts_ptr_index.h"
 #include "vorl/initvorl.h"
 #include "vorl/vorlstreams.h"
+#include "vorl/output_file.h"
 #include "vorl/operand.h"
 #include "vorl/immed.h"
 #include "vorl/annote.h"

@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "vorl/lib_ver.h"
+#include "vorl/output_file.h"
 #include "vorl/stringtable.h"
 
 /* Magic words, as the bytes at the start of a file. After
@@ -133,6 +134,35 @@ void base_stream::io_error(const char *fmt)
 out_stream::~out_stream()
 {
     close();
+    if (written != nullptr) abandon_output_file(written);
+    delete[] written;
+}
+
+void out_stream::close()
+{
+    if (fp == nullptr)
+        return;
+    pos = getpos();
+    FILE *f = fp;
+    fp = nullptr;
+    /* Buffered bytes meet a full disk or a size limit only here. */
+    int failure = close_output(f);
+    if (failure != 0)
+        error_line(1, nullptr, "Unable to write to file \"%s\" - %s", nm,
+                   strerror(failure));
+}
+
+void out_stream::finish()
+{
+    close();
+    if (written == nullptr)
+        return;
+    int failure = finish_output_file(written);
+    if (failure != 0)
+        error_line(1, nullptr, "Unable to write to file \"%s\" - %s", nm,
+                   strerror(failure));
+    delete[] written;
+    written = nullptr;
 }
 
 /* HEADER: [magic][int-width groups 00 00 00 04][series start version]
@@ -142,14 +172,17 @@ void out_stream::open()
     if (fp != nullptr)
         return;
     if (pos != 0) {
-        fp = fopen(nm, "rb+");
+        vorl_assert(written != nullptr); /* not reopened after finish() */
+        fp = fopen(written, "rb+");
         if (fp == nullptr)
             error_line(1, nullptr, "Unable to reopen file \"%s\" for output - %s",
                        nm, strerror(errno));
         setpos(pos);
         return;
     }
-    fp = fopen(nm, "wb");
+    delete[] written;
+    written = replacing ? begin_output_file(nm) : const_string(nm);
+    fp = fopen(written, "wb");
     if (fp == nullptr)
         error_line(1, nullptr, "Unable to open file \"%s\" for output - %s", nm,
                    strerror(errno));

@@ -74,12 +74,28 @@ public:
 };
 
 class out_stream : public base_stream {
+private:
+    char *written;      /* owned; the path actually written (a temporary
+                           beside nm when replacing), null before open */
+    boolean replacing;  /* write a temporary; finish() puts it in place */
+
 public:
-    explicit out_stream(const char *name) : base_stream(name) {}
+    explicit out_stream(const char *name)
+        : base_stream(name), written(nullptr), replacing(FALSE) {}
+    /* Closes the stream; an unfinished temporary is removed. */
     ~out_stream() override;
     /* First call: create the file and write the header. After a close:
      * reopen without truncating and seek back to the saved position. */
     void open() override;
+    /* Flushes and closes; any failure (a full disk, a file-size limit) is
+     * fatal, naming the file and the system's reason. */
+    void close() override;
+    /* Before the first open: write under a temporary name beside the
+     * target, so that the target appears only once finish() succeeds. */
+    void replace_when_finished() { replacing = TRUE; }
+    /* Closes (checked) and renames the temporary over the target; fatal on
+     * failure. Without replace_when_finished only the close. */
+    void finish();
 
     void write_chunk(const void *cp, size_t sz);
     void write_byte(char c);

@@ -55,6 +55,7 @@ void remove_unfinished_output()
 extern "C" void on_fatal_signal(int sig)
 {
     remove_unfinished_output();
+    remove_unfinished_outputs();  /* the library's temporary */
     signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -95,6 +96,14 @@ void help()
     exit(1);
 }
 
+/* Status 0 only when what went to standard output got there. */
+[[noreturn]] void exit_after_stdout()
+{
+    if (int failure = close_output(stdout))
+        fail(std::string("cannot write standard output: ") + strerror(failure));
+    exit(0);
+}
+
 struct options {
     std::string input;
     std::string output;
@@ -123,10 +132,10 @@ options parse_options(int argc, char **argv)
         std::string a = argv[i], val;
         if (a == "--help" || a == "-h") {
             help();
-            exit(0);
+            exit_after_stdout();
         } else if (a == "--version") {
             printf("%s %s\n", prog, prog_ver_string);
-            exit(0);
+            exit_after_stdout();
         } else if (a == "--time") {
             o.timing = true;
         } else if (a == "-o") {

@@ -46,6 +46,14 @@ static void help()
     exit(1);
 }
 
+/* A dump lost to a full disk is a failure, found before more is read;
+ * the copy (-o) is then never finished. */
+static void check_stdout()
+{
+    if (int failure = output_failure(stdout))
+        fail("cannot write %s: %s", "standard output", strerror(failure));
+}
+
 /* One writer int of w bytes in the writer's order, as its low 32 bits. */
 static unsigned read_writer_int(FILE *fp, unsigned w, boolean big, const char *path)
 {
@@ -132,6 +140,7 @@ int main(int argc, char *argv[])
         const char *a = argv[k];
         if (strcmp(a, "-h") == 0 || strcmp(a, "--help") == 0) {
             help();
+            check_stdout();
             return 0;
         } else if (strcmp(a, "-trees") == 0 || strcmp(a, "--trees") == 0) {
             trees = TRUE;
@@ -191,12 +200,14 @@ int main(int argc, char *argv[])
             found = TRUE;
             printf("\n");
             p->block()->print(stdout, 0);
+            check_stdout();
         }
         if (copy != nullptr) p->write_proc(e);
         p->flush_proc();
     }
     if (only != nullptr && !found) fail("no procedure \"%s\" in \"%s\"", only, path);
-    fflush(stdout);
+    check_stdout();
     if (copy != nullptr) delete fileset;  /* finishes the copy */
+    if (close_output(stdout) != 0) fail("cannot write %s: %s", "standard output", strerror(errno));
     return 0;
 }

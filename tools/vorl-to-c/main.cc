@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "c_writer.h"
 #include "tools/c_annotes.h"
@@ -122,6 +123,8 @@ int main(int argc, char *argv[])
         const char *a = argv[k];
         if (strcmp(a, "-h") == 0 || strcmp(a, "--help") == 0) {
             help();
+            if (int failure = close_output(stdout))
+                fail("cannot write standard output: %s", strerror(failure));
             return 0;
         } else if (strcmp(a, "--count") == 0) {
             count = TRUE;
@@ -150,19 +153,30 @@ int main(int argc, char *argv[])
     case VF_NOT_VORL: fail("\"%s\" is not a VORL file", in);
     case VF_VORL_FILE: break;
     }
+    /* Like the other tools: the C text would replace the program. */
+    struct stat in_st, out_st;
+    if (out != nullptr && stat(in, &in_st) == 0 && stat(out, &out_st) == 0 &&
+        in_st.st_dev == out_st.st_dev && in_st.st_ino == out_st.st_ino)
+        fail("the output file \"%s\" is the input file; it would be overwritten", out);
     file_set_entry *e = fileset->add_file(in, nullptr);
     c_writer w(count);
     w.translate(e);
     std::string text = w.assemble();
     if (out == nullptr || strcmp(out, "-") == 0) {
         fwrite(text.data(), 1, text.size(), stdout);
-        return fflush(stdout) == 0 ? 0 : 1;
+        if (int failure = close_output(stdout))
+            fail("cannot write standard output: %s", strerror(failure));
+        return 0;
     }
-    FILE *fp = fopen(out, "w");
+    /* A temporary beside the target, renamed at the end: a failed write
+     * leaves neither a cut file nor a removed device behind. */
+    char *written = begin_output_file(out);
+    FILE *fp = fopen(written, "w");
     if (fp == nullptr) fail("cannot write \"%s\": %s", out, strerror(errno));
-    if (fwrite(text.data(), 1, text.size(), fp) != text.size() || fclose(fp) != 0) {
-        remove(out);
-        fail("cannot write \"%s\": %s", out, strerror(errno));
-    }
+    fwrite(text.data(), 1, text.size(), fp);
+    int failure = close_output(fp);
+    if (failure == 0) failure = finish_output_file(written);
+    if (failure != 0) fail("cannot write \"%s\": %s", out, strerror(failure));
+    delete[] written;
     return 0;
 }
