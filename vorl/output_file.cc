@@ -29,6 +29,7 @@ const size_t max_path = 4096;
 
 struct pending_slot {
     volatile sig_atomic_t used;
+    pid_t owner;       /* a forked child's exit leaves its parent's alone */
     char path[max_path];
 };
 pending_slot pending[max_pending];
@@ -86,6 +87,7 @@ char *begin_output_file(const char *target)
         atexit(remove_at_exit);
         exit_hook_set = true;
     }
+    s.owner = getpid();
     s.used = 1;
     return const_string(s.path);
 }
@@ -113,8 +115,9 @@ void abandon_output_file(const char *written)
 
 void remove_unfinished_outputs()
 {
+    pid_t self = getpid();
     for (int i = 0; i < max_pending; i++)
-        if (pending[i].used) {
+        if (pending[i].used && pending[i].owner == self) {
             unlink(pending[i].path);
             pending[i].used = 0;
         }

@@ -37,8 +37,9 @@ int finish_output_file(const char *written);
  * no temporary. */
 void abandon_output_file(const char *written);
 
-/* Removes every temporary not yet finished. Only unlink is called, so a
- * fatal-signal handler may use it. Also run at exit. */
+/* Removes every temporary not yet finished that this process made (a
+ * forked child leaves its parent's alone). Only getpid and unlink are
+ * called, so a fatal-signal handler may use it. Also run at exit. */
 void remove_unfinished_outputs();
 
 /* Flushes fp and says whether everything written to it reached the
