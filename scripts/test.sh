@@ -10,3 +10,8 @@ BUILD=${VORL_BUILD_DIR:-build}
 sh scripts/corpora.sh "$BUILD"
 echo "== testing $BUILD"
 ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"
+# Each fuzz target for a few seconds from the checked-in seeds (a build of
+# its own with clang; VORL_FUZZ_SECONDS=0 skips it).
+if [ "${VORL_FUZZ_SECONDS:-5}" != 0 ]; then
+  sh scripts/fuzz.sh "${VORL_FUZZ_SECONDS:-5}"
+fi

@@ -31,6 +31,8 @@ void set_fail_context(const char *proc_name)
 
 void fail(const char *fmt, ...)
 {
+    /* Under the library's error hook (a fuzzer) a refusal jumps back. */
+    if (_vorl_longjmp_env != nullptr) longjmp(*_vorl_longjmp_env, 1);
     fprintf(stderr, "%s: ", prog);
     if (fail_proc != nullptr) fprintf(stderr, "procedure %s: ", fail_proc);
     va_list ap;
