@@ -46,7 +46,8 @@ static int list_depth = 0;
 
 /* The reserved annotation's immediates must have the kinds in `shape`:
  * 's' string, 'i' integer, 'l' label symbol (or none), 'v' variable symbol
- * (or none). Anything else is a malformed file. */
+ * (or none), 'n' node number (an integer, or an extended integer that fits
+ * 32 unsigned bits). Anything else is a malformed file. */
 static void check_shape(immed_list *il, const char *shape, char *rsv,
                         in_stream *is)
 {
@@ -58,6 +59,7 @@ static void check_shape(immed_list *il, const char *shape, char *rsv,
             switch (*c) {
             case 's': ok = v.is_string(); break;
             case 'i': ok = v.is_integer(); break;
+            case 'n': ok = v.is_integer() || v.is_unsigned_int(); break;
             case 'l':
                 ok = v.is_error() ||
                      (v.is_symbol() && v.symbol()->is_label());
@@ -72,6 +74,20 @@ static void check_shape(immed_list *il, const char *shape, char *rsv,
     if (!ok)
         error_line(1, nullptr, "malformed \"%s\" mark in file \"%s\"", rsv,
                    is->name());
+}
+
+/* A node number: an unsigned 32-bit value, written as the integer of the
+ * same bits (as the reader has always taken it back). Written as an
+ * extended integer above 0x7fffffff, it was refused on reading; such files
+ * are read too. */
+static immed number_immed(unsigned n)
+{
+    return immed((int)n);
+}
+
+static unsigned node_number(const immed &v)
+{
+    return v.is_integer() ? (unsigned)v.integer() : v.unsigned_int();
 }
 
 /* The table name of a "!block!" mark. A table without a name is written
@@ -148,9 +164,9 @@ tree_block::tree_block(instruction *mrk, in_stream *is, base_symtab *syms)
     : st(nullptr), bod(nullptr)
 {
     immed_list *il = take_mark(mrk, k_block);
-    check_shape(il, "si", k_block, is);
+    check_shape(il, "sn", k_block, is);
     char *nm = table_name((*il)[0]);
-    set_number((unsigned)(*il)[1].integer());
+    set_number(node_number((*il)[1]));
     delete il;
     read_contents(new block_symtab(nm), syms, is);
 }
@@ -163,9 +179,9 @@ tree_proc::tree_proc(in_stream *is, proc_sym *ps) : psym(ps)
                             mrk->peek_annote(k_block) != nullptr,
                         ("tree_proc::tree_proc - missing proc begin mark"));
     immed_list *il = take_mark(mrk, k_block);
-    check_shape(il, "si", k_block, is);
+    check_shape(il, "sn", k_block, is);
     char *nm = table_name((*il)[0]);
-    set_number((unsigned)(*il)[1].integer());
+    set_number(node_number((*il)[1]));
     delete il;
     base_symtab *file_tab = ps->parent();
     if (ps->file() != nullptr && ps->file()->symtab() != nullptr)
@@ -177,11 +193,11 @@ tree_loop::tree_loop(instruction *mrk, in_stream *is, base_symtab *syms)
     : bod(nullptr), tst(nullptr), clab(nullptr), blab(nullptr), tol(nullptr)
 {
     immed_list *il = take_mark(mrk, k_loop);
-    check_shape(il, "llli", k_loop, is);
+    check_shape(il, "llln", k_loop, is);
     clab = label_of((*il)[0]);
     blab = label_of((*il)[1]);
     tol = label_of((*il)[2]);
-    set_number((unsigned)(*il)[3].integer());
+    set_number(node_number((*il)[3]));
     delete il;
     bod = new tree_node_list(is, this, syms);
     tst = new tree_node_list(is, this, syms);
@@ -192,13 +208,13 @@ tree_for::tree_for(instruction *mrk, in_stream *is, base_symtab *syms)
       lpad(nullptr), lower(nullptr), upper(nullptr), step(nullptr)
 {
     immed_list *il = take_mark(mrk, k_for);
-    check_shape(il, "villi", k_for, is);
+    check_shape(il, "villn", k_for, is);
     immed v = (*il)[0];
     ind = v.is_symbol() ? (var_sym *)v.symbol() : nullptr;
     tst = (tree_for_test)(*il)[1].integer();
     clab = label_of((*il)[2]);
     blab = label_of((*il)[3]);
-    set_number((unsigned)(*il)[4].integer());
+    set_number(node_number((*il)[4]));
     delete il;
     lower = new tree_node_list(is, this, syms);
     upper = new tree_node_list(is, this, syms);
@@ -211,9 +227,9 @@ tree_if::tree_if(instruction *mrk, in_stream *is, base_symtab *syms)
     : jmp(nullptr), hdr(nullptr), then(nullptr), els(nullptr)
 {
     immed_list *il = take_mark(mrk, k_if);
-    check_shape(il, "li", k_if, is);
+    check_shape(il, "ln", k_if, is);
     jmp = label_of((*il)[0]);
-    set_number((unsigned)(*il)[1].integer());
+    set_number(node_number((*il)[1]));
     delete il;
     hdr = new tree_node_list(is, this, syms);
     then = new tree_node_list(is, this, syms);
@@ -271,7 +287,7 @@ void tree_block::write(out_stream *os)
     immed_list *il = new immed_list;
     /* No name is written as "" (table_name reads it back as none). */
     il->append(immed(st->name() != nullptr ? st->name() : ""));
-    il->append(immed(number()));
+    il->append(number_immed(number()));
     write_mark(os, k_block, il);
     st->write(os);
     bod->write(os);
@@ -285,7 +301,7 @@ void tree_loop::write(out_stream *os)
     il->append(sym_immed(clab));
     il->append(sym_immed(blab));
     il->append(sym_immed(tol));
-    il->append(immed(number()));
+    il->append(number_immed(number()));
     write_mark(os, k_loop, il);
     bod->write(os);
     tst->write(os);
@@ -298,7 +314,7 @@ void tree_for::write(out_stream *os)
     il->append(immed((int)tst));
     il->append(sym_immed(clab));
     il->append(sym_immed(blab));
-    il->append(immed(number()));
+    il->append(number_immed(number()));
     write_mark(os, k_for, il);
     lower->write(os);
     upper->write(os);
@@ -311,7 +327,7 @@ void tree_if::write(out_stream *os)
 {
     immed_list *il = new immed_list;
     il->append(sym_immed(jmp));
-    il->append(immed(number()));
+    il->append(number_immed(number()));
     write_mark(os, k_if, il);
     hdr->write(os);
     then->write(os);

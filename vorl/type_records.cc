@@ -511,8 +511,12 @@ void check_type_record(annote *an, const char *file_name)
     record_walker w(iml, file_name, n);
     w.u(); /* the type's own ID */
     if (base) {
-        w.i();
-        w.i();
+        int size = w.i();
+        int sgn = w.i();
+        /* Every table's void is the one predefined void: a different one
+         * would be written as a type the output never defines. */
+        if (n == k_void_type && (size != 0 || sgn != 0))
+            w.fail("a void type has size 0 and no sign");
     } else if (n == k_enum_type) {
         w.s();
         w.i();
