@@ -569,6 +569,7 @@ void body_writer::locals()
         }
     }
     for (var_sym *v : autos) {
+        if (w.kind(v->type()) == CK_VOID) fail("local variable `%s' has type void", v->name());
         w.name_local(v, local_taken);
         std::string q = v->type()->is_volatile() ? "volatile " : "";
         std::string align;

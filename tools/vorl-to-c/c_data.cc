@@ -31,6 +31,7 @@ void c_writer::declare_var(var_sym *v, boolean hoisted)
     type_node *ut = v->type()->unqual();
     boolean unknown_size = global && !v->has_var_def() && ut->is_array() &&
                            ((array_type *)ut)->are_bounds_unknown();
+    if (kind(v->type()) == CK_VOID) fail("variable `%s' has type void", v->name());
     std::string decl = unknown_size
                            ? q + "unsigned char " + name_of(v) + "[]" + asm_label(v) +
                                  " __attribute__((aligned(" +
@@ -43,7 +44,7 @@ void c_writer::declare_var(var_sym *v, boolean hoisted)
     }
     if (d != nullptr && d->alignment() > target.addressable_size)
         decl += " __attribute__((aligned(" +
-                std::to_string(d->alignment() / target.addressable_size) + ")))";
+                std::to_string(byte_alignment(d->alignment(), v->name())) + ")))";
     std::string attrs = attributes_of(v);
     var_decls += decl + attrs + ";\n";
     if (d != nullptr && v->peek_annote(c_annotes.weak) != nullptr) {
@@ -245,12 +246,17 @@ static std::string ext_float_literal(const char *text, boolean long_double)
     if (mag == "inf" || mag == "infinity")
         return neg ? "(-__builtin_infl())" : "__builtin_infl()";
     if (mag == "nan") return neg ? "(-__builtin_nanl(\"\"))" : "__builtin_nanl(\"\")";
+    /* A decimal number and nothing after it: "1-2" or "1e+" would read as
+     * 1 elsewhere and as something else (or nothing) in C. */
     boolean digit = FALSE;
     for (char c : s) {
         if (isdigit((unsigned char)c)) digit = TRUE;
         else if (!strchr("+-.eE", c)) fail("floating constant \"%s\" is not a number", s.c_str());
     }
-    if (!digit) fail("floating constant \"%s\" is not a number", s.c_str());
+    char *end = nullptr;
+    strtold(s.c_str(), &end);
+    if (!digit || end == nullptr || *end != '\0')
+        fail("floating constant \"%s\" is not a number", s.c_str());
     if (s.find_first_of(".eE") == std::string::npos) s += ".0";
     return "(" + s + (long_double ? "L" : "") + ")";
 }

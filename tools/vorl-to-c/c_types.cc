@@ -110,8 +110,17 @@ int c_writer::align_of(type_node *t)
         }
     default: break;
     }
-    int a = bits / target.addressable_size;
-    return a < 1 ? 1 : a;
+    if (bits < target.addressable_size) return 1;
+    return byte_alignment(bits, "a type of the target");
+}
+
+int c_writer::byte_alignment(long bits, const char *what)
+{
+    long a = bits / target.addressable_size;
+    if (bits % target.addressable_size != 0 || a <= 0 || (a & (a - 1)) != 0 || a > 0x10000000)
+        fail("alignment of %ld bits of %s is not a power of two bytes", bits,
+             what != nullptr ? what : "(unnamed)");
+    return (int)a;
 }
 
 void c_writer::add_helper(const std::string &name, const std::string &text)

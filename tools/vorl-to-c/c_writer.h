@@ -66,6 +66,9 @@ public:
     static std::string int_ctype(int bits, boolean is_signed);
     /* Alignment of t in bytes, as the target lays it out (at least 1). */
     int align_of(type_node *t);
+    /* An alignment of `bits` in bytes; fails (naming `what`) unless it is
+     * a power of two bytes, the only alignments C can state. */
+    int byte_alignment(long bits, const char *what);
     /* Size of t in bytes; fails for sizes that are not whole bytes. */
     int bytes_of(type_node *t);
     /* The name of the load (or store) helper of values of type t; vol:
