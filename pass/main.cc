@@ -53,8 +53,8 @@ int main(int argc, char **argv)
     if (argc < 2 || argc > 3)
         usage(argv[0]);
     compile(argv[1], argc > 2 ? argv[2] : nullptr);
-    if (close_output(stdout) != 0)
+    if (int failure = close_output(stdout))
         error_line(1, nullptr, "Unable to write to standard output - %s",
-                   strerror(errno));
+                   strerror(failure));
     return 0;
 }

@@ -208,6 +208,7 @@ int main(int argc, char *argv[])
     if (only != nullptr && !found) fail("no procedure \"%s\" in \"%s\"", only, path);
     check_stdout();
     if (copy != nullptr) delete fileset;  /* finishes the copy */
-    if (close_output(stdout) != 0) fail("cannot write %s: %s", "standard output", strerror(errno));
+    if (int failure = close_output(stdout))
+        fail("cannot write %s: %s", "standard output", strerror(failure));
     return 0;
 }
