@@ -38,6 +38,9 @@ WORK=$(cd "$WORK" && pwd)
 export ASAN_OPTIONS="detect_leaks=0:quarantine_size_mb=16:malloc_context_size=10:${ASAN_OPTIONS:-}"
 export VORL_FUZZ_TMP="$WORK"
 
+# Findings are counted from this run on; earlier ones stay where they are.
+marker="$WORK/.started"
+touch "$marker"
 pids=""
 for t in $TARGETS; do
   seeds=$ROOT/fuzz/seeds/${t#fuzz_}
@@ -57,7 +60,7 @@ for p in $pids; do wait "$p" || status=1; done
 
 for t in $TARGETS; do
   stats=$(grep -E "^(stat::number_of_executed_units|#[0-9]+ *DONE)" "$WORK/$t/log" | tail -1)
-  found=$(ls "$WORK/$t/findings" | wc -l)
+  found=$(find "$WORK/$t/findings" -type f -newer "$marker" | wc -l)
   echo "== $t: $stats; findings: $found"
   [ "$found" -eq 0 ] || status=1
 done
