@@ -46,6 +46,7 @@ public:
     annote(const annote &) = delete;
     annote &operator=(const annote &) = delete;
     ~annote();
+    VORL_POOLED_RECORD
 
     char *name() { return nm; }
     void *data() { return dt; }

@@ -15,6 +15,7 @@
 #define VORL_GLIST_H
 
 #include "vorl/misc.h"
+#include "vorl/pool.h"
 
 class glist_e {
 public:
@@ -22,6 +23,7 @@ public:
 
     glist_e() : next_e(nullptr) {}
     glist_e *next() const { return next_e; }
+    VORL_POOLED_RECORD
 };
 
 class glist {
@@ -32,6 +34,7 @@ protected:
 public:
     glist() : head_e(nullptr), tail_e(nullptr) {}
     ~glist() { erase(); }
+    VORL_POOLED_RECORD
     glist(const glist &) = delete;
     glist &operator=(const glist &) = delete;
 

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "vorl/pool.h"
+
 typedef int boolean;
 #ifndef FALSE
 #define FALSE 0
@@ -92,6 +94,7 @@ void vwarning_line(vorl_object *the_object, const char *fmt, va_list ap);
  * clue names an object or an annotation; it owns neither. The stack (a
  * clue_data_list, created by init_error_handler) owns its clue records. */
 struct clue_data {
+    VORL_POOLED_RECORD
     boolean is_annote;
     union {
         annote *the_annote;

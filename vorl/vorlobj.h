@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "vorl/misc.h"
+#include "vorl/pool.h"
 #include "vorl/annote.h"
 
 class instruction;
@@ -39,6 +40,7 @@ private:
 
 public:
     vorl_object() : anl(nullptr) {}
+    VORL_POOLED_OBJECT
     vorl_object(const vorl_object &) = delete;
     vorl_object &operator=(const vorl_object &) = delete;
     virtual ~vorl_object();

@@ -1,0 +1,64 @@
+/* pool.h: free lists for the library's many small records.
+ *
+ * Every listing instruction costs a dozen small allocations and more: its
+ * list record, the instruction and its tree node, annotations and their
+ * immediate lists, and the clue records pushed and popped around each step
+ * of reading, writing and printing. Records of up to `pool_max_size` bytes
+ * are carved from slabs that each hold one size and, once freed, wait on the
+ * free list of their size for the next record of that size: the memory of
+ * one procedure is reused by the next, and neither side pays for malloc's
+ * general case. A slab is aligned to its own size, so a record's slab (and
+ * with it the record's size) is found from its address alone: deleting
+ * through a base class without a virtual destructor is safe.
+ *
+ * `VORL_POOLED_RECORD` gives a class these allocation functions for records
+ * that are never larger than `pool_max_size`; `VORL_POOLED_OBJECT` for
+ * class hierarchies with virtual destructors whose larger members go to the
+ * ordinary heap. Built with AddressSanitizer both expand to nothing, so
+ * that every record is still checked for use after free and for leaks.
+ *
+ * Single-threaded, like the rest of the library. Slabs are never returned
+ * to the system.
+ */
+#ifndef VORL_POOL_H
+#define VORL_POOL_H
+
+#include <cstddef>
+
+const size_t pool_max_size = 256;
+
+/* A block of `size` bytes (1 to pool_max_size), aligned to 16. */
+void *pool_alloc(size_t size);
+/* Puts back a block from pool_alloc; null is ignored. */
+void pool_free(void *p);
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VORL_POOL_OFF 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORL_POOL_OFF 1
+#endif
+#endif
+
+#ifdef VORL_POOL_OFF
+#define VORL_POOLED_RECORD
+#define VORL_POOLED_OBJECT
+#else
+#define VORL_POOLED_RECORD                                                    \
+    static void *operator new(size_t size) { return pool_alloc(size); }       \
+    static void operator delete(void *p) { pool_free(p); }
+#define VORL_POOLED_OBJECT                                                    \
+    static void *operator new(size_t size)                                    \
+    {                                                                         \
+        return size <= pool_max_size ? pool_alloc(size) : ::operator new(size); \
+    }                                                                         \
+    static void operator delete(void *p, size_t size)                         \
+    {                                                                         \
+        if (size <= pool_max_size)                                            \
+            pool_free(p);                                                     \
+        else                                                                  \
+            ::operator delete(p);                                             \
+    }
+#endif
+
+#endif /* VORL_POOL_H */
