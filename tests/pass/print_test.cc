@@ -61,7 +61,7 @@ simple_instr base(simple_op op, simple_type *t, simple_reg *d, simple_reg *a, si
     return s;
 }
 
-simple_instr ldc_int(simple_reg *d, int v)
+simple_instr ldc_int(simple_reg *d, long v)
 {
     simple_instr s = {};
     s.opcode = LDC_OP;
@@ -187,10 +187,33 @@ TEST(Printer, EveryLineFormat)
         {"unused load", base(LOAD_OP, &t_s32, nullptr, &r2, nullptr), "\tload (s.32)\t*r2\n"},
         {"unused copy", base(CPY_OP, &t_s32, nullptr, &r2, nullptr), "\tcpy  (s.32)\tr2\n"},
         {"unused constant", ldc_int(nullptr, 3), "\tldc  (s.32)\t3\n"},
+        {"most negative int", ldc_int(&t3, -2147483647 - 1),
+         "\tldc  (s.32)\tt3 = -2147483648\n"},
+        {"most negative long", ldc_int(&t3, -9223372036854775807L - 1),
+         "\tldc  (s.32)\tt3 = -9223372036854775808\n"},
+        {"wide constant", ldc_int(&t3, 4294967296L), "\tldc  (s.32)\tt3 = 4294967296\n"},
     };
     for (const print_case &c : cases) {
         simple_instr s = c.instr;
         EXPECT_EQ(print(&s), c.expected) << c.what;
+    }
+}
+
+TEST(Printer, LinesLongerThanAnyBufferComeOutWhole)
+{
+    // Symbol and label names have no length limit; a line built in pieces
+    // must still be the whole line, in order.
+    for (size_t length : {100, 511, 512, 513, 5000}) {
+        std::string name(length, 'n');
+        name.back() = 'Z';
+        simple_sym sym = {VAR_SYM, (char *)name.c_str(), &t_s32, nullptr};
+        simple_sym lab = {LABEL_SYM, (char *)name.c_str(), &t_void, nullptr};
+        simple_instr a = ldc_sym(&sym, 12);
+        EXPECT_EQ(print(&a), "\tldc  (a.64)\tt2 = &" + name + " + 12\n") << length;
+        std::vector<simple_sym *> targets = {&lab, &l4, &lab};
+        simple_instr m = mbr(3, &targets);
+        EXPECT_EQ(print(&m), "\tmbr \t\tt2 (3 to 5), L9, (" + name + ", L4, " + name + ")\n")
+            << length;
     }
 }
 
