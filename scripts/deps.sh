@@ -5,7 +5,7 @@
 # Usage: scripts/deps.sh [package...]
 set -e
 PKGS="$*"
-[ -n "$PKGS" ] || PKGS="cmake make g++ pkg-config python3 libgtest-dev libgmock-dev libbenchmark-dev llvm-14-tools libclang-14-dev libclang-cpp14-dev"
+[ -n "$PKGS" ] || PKGS="cmake make g++ pkg-config python3 libgtest-dev libgmock-dev libbenchmark-dev llvm-14-tools libclang-14-dev libclang-cpp14-dev graphviz"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

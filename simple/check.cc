@@ -159,11 +159,17 @@ void checker::finish_instr()
     if (here.file != nullptr) {
         last_line_ = here;
         where = std::string(here.file) + ":" + std::to_string(here.line);
-    } else if (last_line_.file != nullptr) {
-        where = "near " + std::string(last_line_.file) + ":" + std::to_string(last_line_.line);
     }
     if (first_fault_of_instr_ == faults_.size())
         return;
+    if (here.file == nullptr) {
+        /* the nearest position before, else the nearest after */
+        simple_source_line near = last_line_;
+        for (const simple_instr *n = cur_->next; near.file == nullptr && n != nullptr; n = n->next)
+            near = instr_source_line(n);
+        if (near.file != nullptr)
+            where = "near " + std::string(near.file) + ":" + std::to_string(near.line);
+    }
     std::string listing;
     if (printable_)
         listing = printed_line(cur_);
@@ -404,11 +410,6 @@ void checker::check_types()
             want_class(r, role, int_like);
         want_width(r, role, w);
     };
-    simple_reg *dst = instr_dst(s);
-    if (dst != nullptr) {
-        want_class(dst, "destination", value);
-        want_width(dst, "destination", w);
-    }
     switch (s->opcode) {
     case STR_OP:
         want_class(s->u.base.src1, "address", {CLASS_ADDR});
@@ -504,6 +505,11 @@ void checker::check_types()
         break;
     default: /* NOP_OP, RET_OP, branches and labels carry no value */
         break;
+    }
+    simple_reg *dst = instr_dst(s);
+    if (dst != nullptr) {
+        want_class(dst, "destination", value);
+        want_width(dst, "destination", w);
     }
 }
 

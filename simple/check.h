@@ -18,7 +18,8 @@
  *
  * Each fault names the procedure, the instruction's position in the list
  * (1 for the first, as in the listing), the C source line it came from
- * (see source_lines.h) and the instruction's printed line. The printed
+ * (see source_lines.h; for an instruction a pass made, the nearest line
+ * before it, or after it at the top of the list) and its printed line. The printed
  * line comes from fprint_instr, which the pass driver provides (programs
  * that call simple_check link the driver, or pass/print.cc).
  */
@@ -39,7 +40,8 @@ struct simple_fault {
     std::string listing;        /* the printed line, without its newline
                                    (a description when it cannot print) */
     std::string where;          /* "fib.c:12", "near fib.c:12" for an
-                                   instruction without a position, or "" */
+                                   instruction without a position, or ""
+                                   when the list has no positions */
     std::string text;           /* the whole report, two lines:
                                    "PROC: instruction N (WHERE): PROBLEM\n
                                     \tLISTING" */

@@ -1,6 +1,7 @@
 # End-to-end tests of the programs: each test is a small input beside the
 # RUN lines that drive the tools and the FileCheck lines that pin the output.
 import os
+import shutil
 import lit.formats
 
 config.name = "vorl"
@@ -12,7 +13,7 @@ config.test_exec_root = os.path.join(config.vorl_obj_root, "tests", "lit")
 
 bin_dirs = [os.path.join(config.vorl_obj_root, d)
             for d in ("pass", "tools/vorl-dump", "tools/vorl-cc", "tools/vorl-to-c", "tools/vorl-opt",
-                      "tests/pass/hooks")]
+                      "tools/vorl-cfg", "tests/pass/hooks")]
 config.environment["PATH"] = os.pathsep.join(
     bin_dirs + [os.path.dirname(config.filecheck), config.environment.get("PATH", os.environ["PATH"])])
 config.environment["ASAN_OPTIONS"] = "detect_leaks=0"
@@ -23,7 +24,11 @@ config.substitutions.append(("%hooks", os.path.join(config.vorl_obj_root, "tests
 config.substitutions.append(("%inputs", os.path.join(config.test_source_root, "Inputs")))
 config.substitutions.append(("%vorl_src", config.vorl_src_root))
 config.substitutions.append(("%vorl_obj", config.vorl_obj_root))
-for tool in ("vorl-simple", "vorl-dump", "vorl-cc", "vorl-to-c", "vorl-opt", "vorl-hook-misuse"):
+for tool in ("vorl-simple", "vorl-dump", "vorl-cc", "vorl-to-c", "vorl-opt", "vorl-hook-misuse",
+             "vorl-cfg"):
     for d in bin_dirs:
         if os.path.exists(os.path.join(d, tool)):
             config.available_features.add(tool)
+# Graphviz's dot, which vorl-cfg runs to draw .svg files.
+if shutil.which("dot"):
+    config.available_features.add("dot")
