@@ -3,6 +3,8 @@
  * result for the most negative number divided by -1, floor and ceiling
  * division, floor modulo, rotation).
  */
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "c_writer.h"
@@ -68,7 +70,7 @@ std::string c_string_literal(const std::string &bytes)
     return s + "\"";
 }
 
-std::string c_writer::assemble()
+std::string c_writer::head_text()
 {
     std::string out;
     out += "/* C program written by vorl-to-c. Pointers are unsigned integers of the\n"
@@ -93,11 +95,60 @@ std::string c_writer::assemble()
     for (const std::string &h : helper_order) out += helper_text[h];
     out += "\n/* Variables. */\n" + var_decls;
     out += "\n/* Procedures. */\n" + protos;
-    out += bodies;
+    return out;
+}
+
+std::string c_writer::tail_text()
+{
     /* The program's own constructors (default priority 65535) may read
      * initialised variables of any unit: the data is stored first. */
+    std::string out;
     out += "\n/* Initial data of the variables, stored before main runs. */\n"
            "static void vorl_rt_init(void) __attribute__((constructor(101)));\n"
            "static void vorl_rt_init(void)\n{\n" + init_code + "}\n";
     return out;
+}
+
+/* Moves the finished bodies to the spool file once they are large. */
+void c_writer::spool_bodies()
+{
+    const size_t spool_threshold = 1 << 20;
+    if (bodies.size() < spool_threshold) return;
+    if (spool == nullptr) {
+        spool = tmpfile();
+        if (spool == nullptr) fail("cannot create a temporary file: %s", strerror(errno));
+    }
+    if (fwrite(bodies.data(), 1, bodies.size(), spool) != bodies.size())
+        fail("cannot write a temporary file: %s", strerror(errno));
+    bodies.clear();
+    bodies.shrink_to_fit();
+}
+
+/* Calls put(data, size) for the spooled bodies, in order. */
+template <typename F> static void replay(FILE *spool, F put)
+{
+    if (spool == nullptr) return;
+    if (fflush(spool) != 0 || fseek(spool, 0, SEEK_SET) != 0)
+        fail("cannot read back a temporary file: %s", strerror(errno));
+    char chunk[1 << 16];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, spool)) != 0) put(chunk, n);
+    if (ferror(spool)) fail("cannot read back a temporary file: %s", strerror(errno));
+}
+
+void c_writer::write_out(FILE *fp)
+{
+    std::string head = head_text();
+    fwrite(head.data(), 1, head.size(), fp);
+    replay(spool, [fp](const char *data, size_t n) { fwrite(data, 1, n, fp); });
+    fwrite(bodies.data(), 1, bodies.size(), fp);
+    std::string tail = tail_text();
+    fwrite(tail.data(), 1, tail.size(), fp);
+}
+
+std::string c_writer::assemble()
+{
+    std::string out = head_text();
+    replay(spool, [&out](const char *data, size_t n) { out.append(data, n); });
+    return out + bodies + tail_text();
 }

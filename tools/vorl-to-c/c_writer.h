@@ -49,11 +49,16 @@ void set_fail_context(const char *proc_name);
 class c_writer {
 public:
     explicit c_writer(boolean count);
+    ~c_writer();
+    c_writer(const c_writer &) = delete;
+    c_writer &operator=(const c_writer &) = delete;
 
     /* Translates the whole file set entry: the global and file tables and
      * every procedure with a body. */
     void translate(file_set_entry *e);
-    /* The finished C text. */
+    /* The finished C text, written to fp; failed writes show in ferror(fp). */
+    void write_out(FILE *fp);
+    /* The same text in memory. */
     std::string assemble();
 
     /* ---- types (c_types.cc) ---- */
@@ -133,11 +138,18 @@ private:
     std::map<var_sym *, std::string> own_names;
     file_symtab *file_table = nullptr;  /* of the entry being translated; not owned */
 
-    /* Sections of the output. */
+    /* Sections of the output. The bodies come after the helpers and the
+     * prototypes that they call for, so finished bodies wait in a temporary
+     * file once they pass a megabyte: the text of a large program is not
+     * held in memory beside the procedure being translated. */
     std::string var_decls;
     std::string protos;
     std::string bodies;
     std::string init_code;
+    FILE *spool = nullptr;   /* owned; bodies written out so far, or null */
+    void spool_bodies();
+    std::string head_text();
+    std::string tail_text();
 
     /* Procedures defined here: the C prototype made from their parameters. */
     std::map<proc_sym *, std::string> defined_protos;

@@ -62,6 +62,11 @@ static void help()
 
 c_writer::c_writer(boolean count) : counting(count) {}
 
+c_writer::~c_writer()
+{
+    if (spool != nullptr) fclose(spool);
+}
+
 void c_writer::translate(file_set_entry *e)
 {
     global_symtab *g = fileset->globals();
@@ -102,6 +107,7 @@ void c_writer::translate(file_set_entry *e)
         if (!p->is_readable()) continue;
         p->read_proc(FALSE, FALSE);
         translate_proc(p);
+        spool_bodies();
         defined.push_back(p);
         p->flush_proc();
         forget_locals();
@@ -163,9 +169,8 @@ int main(int argc, char *argv[])
     file_set_entry *e = fileset->add_file(in, nullptr);
     c_writer w(count);
     w.translate(e);
-    std::string text = w.assemble();
     if (out == nullptr || strcmp(out, "-") == 0) {
-        fwrite(text.data(), 1, text.size(), stdout);
+        w.write_out(stdout);
         if (int failure = close_output(stdout))
             fail("cannot write standard output: %s", strerror(failure));
         return 0;
@@ -175,7 +180,7 @@ int main(int argc, char *argv[])
     char *written = begin_output_file(out);
     FILE *fp = fopen(written, "w");
     if (fp == nullptr) fail("cannot write \"%s\": %s", out, strerror(errno));
-    fwrite(text.data(), 1, text.size(), fp);
+    w.write_out(fp);
     int failure = close_output(fp);
     if (failure == 0) failure = finish_output_file(written);
     if (failure != 0) fail("cannot write \"%s\": %s", out, strerror(failure));
