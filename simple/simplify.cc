@@ -98,11 +98,25 @@ static void attach_reg_number(vorl_object *obj, int num)
 
 simple_reg *new_reg(simple_type *t, reg_kind knd, int rnum)
 {
-    static const char *const formats[] = {"_preg%d", "_node%d", "_hard%d"};
-    const char *fmt = formats[knd];
-    int len = snprintf(nullptr, 0, fmt, rnum);
-    char *name = new char[len + 1];
-    snprintf(name, len + 1, fmt, rnum);
+    /* The name is "%s%d" of the prefix and the number, spelled by hand:
+     * every temporary of every procedure gets one. */
+    static const char *const prefixes[] = {"_preg", "_node", "_hard"};
+    const char *prefix = prefixes[knd];
+    char digits[12];
+    int n = 0;
+    unsigned magnitude = rnum < 0 ? 0u - (unsigned)rnum : (unsigned)rnum;
+    do {
+        digits[n++] = (char)('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (rnum < 0)
+        digits[n++] = '-';
+    size_t plen = strlen(prefix);
+    char *name = new char[plen + n + 1];
+    memcpy(name, prefix, plen);
+    for (int k = 0; k < n; k++)
+        name[plen + k] = digits[n - 1 - k];
+    name[plen + n] = 0;
     simple_sym *sym = new simple_sym{VAR_SYM, name, t, nullptr};
     return new simple_reg{knd, rnum, sym};
 }
