@@ -1,7 +1,7 @@
 # install.cmake: what `cmake --install build --prefix P` puts under P, and
 # the packages made of it.
 #
-#   P/bin                      the tools (vorl-simple, vorl-opt, vorl-cc,
+#   P/bin                      the tools (vorl-simple, vorl-opt, vorl-cfg, vorl-cc,
 #                              vorl-dump, vorl-to-c)
 #   P/share/vorl/run.py        the round-trip harness (tests/run/run.py)
 #   P/include/vorl/{vorl,simple,pass}/*.h
@@ -21,7 +21,7 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(VORL_INSTALLED_TOOLS vorl-simple vorl-opt vorl-dump vorl-to-c)
+set(VORL_INSTALLED_TOOLS vorl-simple vorl-opt vorl-dump vorl-to-c vorl-cfg)
 if(TARGET vorl-cc)
   list(APPEND VORL_INSTALLED_TOOLS vorl-cc)
   # clang's libraries live outside the loader's folders on some hosts: the
