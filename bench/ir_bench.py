@@ -13,7 +13,8 @@ Builds the inputs with gen_inputs.py in a scratch folder (or DIR with
    vorl-dump and vorl-to-c against `llvm-dis-14` of the same program's
    clang -O0 bitcode. The commands run in turn, K rounds (default 3), so
    that a busy machine slows each of them alike; the figure kept for each
-   is the median wall time and the largest peak resident memory.
+   is the median processor time (user + system) and the largest peak
+   resident memory.
  * one function of N statements (default 10k, 100k, 1M): vorl-cc,
    vorl-simple (round trip) and vorl-to-c, each once per round (one round
    for 1M), in microseconds per listing instruction (the tab-led lines of
@@ -29,30 +30,29 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def run(cmd, stdout_path=None):
-    """Runs cmd; returns (wall seconds, peak RSS in bytes). Fails loudly.
+    """Runs cmd; returns (seconds, peak RSS in bytes). Fails loudly.
 
-    The peak comes from GNU time rather than from our own wait: a child
-    forked from this Python process starts with the interpreter's memory,
-    which would hide the small peaks of the tools."""
+    The time is the processor time of the command (user + system): on a
+    machine shared with other work it varies far less than the wall time.
+    It and the peak come from GNU time rather than from our own wait: a
+    child forked from this Python process starts with the interpreter's
+    memory, which would hide the small peaks of the tools."""
     out = open(stdout_path, 'wb') if stdout_path else subprocess.DEVNULL
-    with tempfile.NamedTemporaryFile('r') as rss:
-        start = time.perf_counter()
-        proc = subprocess.run(['/usr/bin/time', '-f', '%M', '-o', rss.name] + cmd,
+    with tempfile.NamedTemporaryFile('r') as figures:
+        proc = subprocess.run(['/usr/bin/time', '-f', '%U %S %M', '-o', figures.name] + cmd,
                               stdout=out, stderr=subprocess.PIPE)
-        wall = time.perf_counter() - start
-        peak_kb = rss.read().split()
+        user, system, peak_kb = figures.read().split()[-3:]
     if stdout_path:
         out.close()
     if proc.returncode != 0:
         sys.exit(f'ir_bench: {" ".join(cmd)} failed ({proc.returncode}):\n'
                  + proc.stderr.decode(errors='replace'))
-    return wall, int(peak_kb[-1]) * 1024
+    return float(user) + float(system), int(peak_kb) * 1024
 
 
 def gen(work, kind, arg, name):
@@ -74,8 +74,8 @@ def rounds(commands, k):
     peaks = {name: 0 for name in commands}
     for _ in range(k):
         for name, (argv, out) in commands.items():
-            wall, rss = run(argv, out)
-            times[name].append(wall)
+            secs, rss = run(argv, out)
+            times[name].append(secs)
             peaks[name] = max(peaks[name], rss)
     return {n: statistics.median(t) for n, t in times.items()}, peaks
 
@@ -107,7 +107,7 @@ def bench_big(tools, work, k):
     n = listing_instructions(listing)
     anchor = {'vorl-cc': 'clang-14 -fsyntax-only'}
     print(f'big program: {os.path.getsize(c) // 1000} kB of C, '
-          f'{n} listing instructions, {k} rounds (median wall time)')
+          f'{n} listing instructions, {k} rounds (median user + system time)')
     print(f'  {"command":26} {"time":>8} {"vs anchor":>16} {"peak RSS":>10}')
     for name in commands:
         ref = anchor.get(name, 'llvm-dis-14')

@@ -7,11 +7,30 @@
  */
 #include "vorl/aman.h"
 
+#include <cstdint>
+#include <unordered_map>
+
 #include "vorl/stringtable.h"
 #include "vorl/tree_string_index.h"
 
 string_index *registered_annotes = nullptr;
 annote_def_list *registration_list = nullptr;
+
+/* Every annotation read, written or looked at asks for its definition by
+ * name, and the name is nearly always the interned copy that the definition
+ * holds itself. So a map from those copies answers first; other texts (and
+ * unregistered names) go to the trie. An interned text stays at its address
+ * until the string table is destroyed, after the registry, so a pointer
+ * found here always spells its definition's name. */
+namespace {
+struct interned_hash {
+    size_t operator()(const char *p) const
+    {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(p) * 0x9E3779B97F4A7C15ull) >> 32);
+    }
+};
+std::unordered_map<const char *, annote_def *, interned_hash> by_interned_name;
+}  // namespace
 
 annote_def::annote_def(const char *n, boolean b)
     : nm(n != nullptr ? lexicon->enter(n)->sp : nullptr), out(b)
@@ -31,12 +50,14 @@ void init_aman()
 {
     registered_annotes = new tree_string_index(' ', '~', 4);
     registration_list = new annote_def_list;
+    by_interned_name.clear();
 }
 
 void free_aman()
 {
     delete registered_annotes;
     registered_annotes = nullptr;
+    by_interned_name.clear();
     if (registration_list != nullptr) {
         while (!registration_list->is_empty())
             delete registration_list->pop();
@@ -54,6 +75,7 @@ void register_annote(annote_def *def)
         return;
     }
     registered_annotes->enter(def->name(), def);
+    by_interned_name[def->name()] = def;
     registration_list->append(def);
 }
 
@@ -62,6 +84,9 @@ annote_def *lookup_annote(const char *name)
     if (name == nullptr)
         return nullptr;
     vorl_assert(registered_annotes != NULL);
+    auto found = by_interned_name.find(name);
+    if (found != by_interned_name.end())
+        return found->second;
     return static_cast<annote_def *>(registered_annotes->lookup(name));
 }
 

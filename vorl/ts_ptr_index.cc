@@ -45,27 +45,45 @@ const char *ts_ptr_index::key_text(const void *key)
 
 si_entry *ts_ptr_index::enter(const void *key, void *data)
 {
-    return the_string_index->enter(key_text(key), data);
+    if (by_key.count(key) != 0)
+        return nullptr;
+    si_entry *e = the_string_index->enter(key_text(key), data);
+    if (e != nullptr) {
+        by_key[key] = e;
+        key_of[e] = key;
+    }
+    return e;
 }
 
 si_entry *ts_ptr_index::lookup_entry(const void *key)
 {
-    return the_string_index->lookup_entry(key_text(key));
+    auto found = by_key.find(key);
+    return found == by_key.end() ? nullptr : found->second;
 }
 
 boolean ts_ptr_index::exists(const void *key)
 {
-    return the_string_index->exists(key_text(key));
+    return lookup_entry(key) != nullptr;
 }
 
 void *ts_ptr_index::lookup(const void *key)
 {
-    return the_string_index->lookup(key_text(key));
+    si_entry *e = lookup_entry(key);
+    return e == nullptr ? nullptr : e->data_value();
 }
 
+/* The inner index checks the entry (and ends the program on a stranger)
+ * before the maps forget it. */
 void ts_ptr_index::remove_entry(si_entry *e)
 {
+    auto found = key_of.find(e);
+    const void *key = found != key_of.end() ? found->second : nullptr;
+    boolean known = found != key_of.end();
     the_string_index->remove_entry(e);
+    if (known) {
+        by_key.erase(key);
+        key_of.erase(found);
+    }
 }
 
 /* The inner index is always the tree_string_index made above. */
