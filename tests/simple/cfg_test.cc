@@ -287,6 +287,18 @@ TEST(DefUse, ChainsThroughJoinsAndLoops)
     ASSERT_EQ(r3.size(), 2u);
     EXPECT_EQ(r3[0].instr, q.at(6));
     EXPECT_EQ(r3[1].instr, q.at(13));
+    EXPECT_TRUE(e.reaches(e.def_index(q.at(7)), 2));
+    EXPECT_TRUE(e.reaches(e.def_index(q.at(7)), 4));
+    EXPECT_FALSE(e.reaches(e.def_index(q.at(7)), 1));
+    EXPECT_FALSE(e.reaches(e.def_index(q.at(1)), 2));  // a temporary's stays in its block
+
+    // A temporary is linked within its block only: one read across a label
+    // (which the checker reports) has no definition and no entry value.
+    listing_reader t("\tldc  (s.32)\tt1 = 1\nL1:\n\tcpy  (s.32)\tr1 = t1\n");
+    simple_defuse f = compute_defuse(build_cfg(t.list));
+    EXPECT_TRUE(f.defs_of(t.at(3), 0).empty());
+    EXPECT_FALSE(f.from_entry[0]);
+    EXPECT_TRUE(f.uses_of(t.at(1)).empty());
 }
 
 } // namespace

@@ -11,8 +11,9 @@
 //    predecessors but not the block itself;
 //  - a loop's header dominates its body and is the body's only entry;
 //  - liveness equals a per-register backward search from the reads;
-//  - every use of a temporary is reached by exactly one definition, in
-//    its block; chains link definitions and uses of the same register.
+//  - the definitions reaching a use equal a backward search's; every use
+//    of a temporary is reached by exactly one definition, in its block;
+//    chains link definitions and uses of the same register.
 // It prints "PROC: ok", or one line per fault. The lit tests and the corpus
 // test (tests/simple/corpus_analyses.py) run it over what vorl-cc writes.
 #include <algorithm>
@@ -222,8 +223,66 @@ void check_liveness(const simple_cfg &g, const simple_liveness &l, reporter &bad
     }
 }
 
+/* The definitions of r reaching the start of block b, by walking back
+ * through blocks that do not write r: each block that does gives its last
+ * write. Also whether the walk reaches the entry. */
+std::vector<simple_instr *> reaching_by_search(const simple_cfg &g, const simple_reg *r,
+                                               unsigned b, bool &entry)
+{
+    std::vector<simple_instr *> found;
+    std::vector<char> seen(g.size(), 0);
+    std::vector<unsigned> work(g.blocks[b].preds.begin(), g.blocks[b].preds.end());
+    entry = false;
+    while (!work.empty()) {
+        unsigned p = work.back();
+        work.pop_back();
+        if (seen[p])
+            continue;
+        seen[p] = 1;
+        simple_instr *last = nullptr;
+        for (simple_instr *s = g.blocks[p].first; s != nullptr;
+             s = s == g.blocks[p].last ? nullptr : s->next)
+            if (instr_dst(s) == r)
+                last = s;
+        if (last != nullptr) {
+            found.push_back(last);
+        } else if (p == g.entry) {
+            entry = true;
+        } else {
+            work.insert(work.end(), g.blocks[p].preds.begin(), g.blocks[p].preds.end());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 void check_defuse(const simple_cfg &g, const simple_defuse &du, reporter &bad)
 {
+    /* Pseudo-register uses with no write before them in their block, against
+     * the backward search (in procedures small enough for it). */
+    if ((unsigned long)du.uses.size() * g.size() <= 20000000ul) {
+        for (unsigned u = 0; u < du.uses.size(); u++) {
+            const simple_use &use = du.uses[u];
+            if (use.reg->kind != PSEUDO_REG)
+                continue;
+            unsigned b = g.block_of(use.instr);
+            bool local = false;
+            for (simple_instr *s = g.blocks[b].first; s != use.instr; s = s->next)
+                local |= instr_dst(s) == use.reg;
+            if (local)
+                continue;
+            bool entry = false;
+            std::vector<simple_instr *> want = reaching_by_search(g, use.reg, b, entry);
+            std::vector<simple_instr *> got;
+            for (unsigned d : du.use_defs[u])
+                got.push_back(du.defs[d]);
+            std::sort(got.begin(), got.end());
+            if (got != want || entry != (du.from_entry[u] != 0))
+                bad("reaching definitions of r" + std::to_string(use.reg->num) + " in " + B(b) +
+                    " differ from the backward search");
+        }
+    }
+
     for (unsigned u = 0; u < du.uses.size(); u++) {
         const simple_use &use = du.uses[u];
         if (instr_src(use.instr, use.src) != use.reg)
