@@ -28,6 +28,9 @@
 
 #include "clang/AST/ASTConsumer.h"
 #include "clang/Basic/FileManager.h"
+#include "clang/Basic/Stack.h"
+#include "clang/Lex/Lexer.h"
+#include "clang/Lex/Preprocessor.h"
 #include "clang/Frontend/CompilerInstance.h"
 #include "clang/Frontend/FrontendAction.h"
 #include "clang/Tooling/Tooling.h"
@@ -40,6 +43,9 @@ namespace {
 
 const char *prog = "vorl-cc";
 
+/* The stack of the thread that parses and translates. */
+const size_t translation_stack = (size_t)512 << 20;
+
 /* The output file being written, removed again unless it was finished
  * (output_started is set only for a regular file). A fixed buffer, so that
  * the signal handler needs nothing but unlink. */
@@ -50,6 +56,44 @@ volatile sig_atomic_t output_finished = 0;
 void remove_unfinished_output()
 {
     if (output_started && !output_finished) unlink(output_path);
+}
+
+extern "C" void on_fatal_signal(int sig);
+
+/* The stack of the thread that runs clang and the translator, and the
+ * preprocessor whose lexer says how far the parser got: what a stack
+ * overflow is reported with. */
+uintptr_t deep_stack_low = 0;
+clang::Preprocessor *parsing_pp = nullptr;
+const char *input_name = "";
+
+/* A fault just below the deep thread's stack is its overflow: a source
+ * nested deeper than even that stack allows. Said as one line naming how
+ * far the lexer had got, status 1, and no output left. The process is
+ * ending; the position is read from the lexer, which the overflow (deep in
+ * the parser's recursion) left consistent. */
+extern "C" void on_segv(int sig, siginfo_t *info, void *)
+{
+    uintptr_t at = (uintptr_t)info->si_addr;
+    const uintptr_t margin = (uintptr_t)1 << 20;
+    if (deep_stack_low != 0 && at + margin >= deep_stack_low && at < deep_stack_low + margin) {
+        remove_unfinished_output();
+        remove_unfinished_outputs();
+        std::string where = input_name;
+        if (parsing_pp != nullptr && parsing_pp->getCurrentLexer() != nullptr) {
+            clang::PresumedLoc pl = parsing_pp->getSourceManager().getPresumedLoc(
+                static_cast<clang::Lexer *>(parsing_pp->getCurrentLexer())->getSourceLocation());
+            if (pl.isValid())
+                where = std::string(pl.getFilename()) + ":" + std::to_string(pl.getLine()) +
+                        ":" + std::to_string(pl.getColumn());
+        }
+        fprintf(stderr,
+                "%s: error: %s: nested too deeply here or just before: the %zu MB stack "
+                "of the parser and translator ran out (split the expression)\n",
+                prog, where.c_str(), (size_t)(translation_stack >> 20));
+        _exit(1);
+    }
+    on_fatal_signal(sig);
 }
 
 extern "C" void on_fatal_signal(int sig)
@@ -224,14 +268,13 @@ protected:
     std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance &ci,
                                                           llvm::StringRef) override
     {
+        parsing_pp = &ci.getPreprocessor();
         return std::make_unique<cc_consumer>(ci, opts);
     }
 
 private:
     const options &opts;
 };
-
-const size_t translation_stack = (size_t)512 << 20;
 
 struct run_args {
     const std::vector<std::string> *cmd;
@@ -242,6 +285,22 @@ struct run_args {
 void *run_clang(void *p)
 {
     run_args *r = (run_args *)p;
+    /* Where this stack ends (for on_segv), a stack of its own for the
+     * handler (the overflowed one has no room), and the bottom that
+     * clang's own checks of the stack depth measure from. */
+    pthread_attr_t self;
+    if (pthread_getattr_np(pthread_self(), &self) == 0) {
+        void *low = nullptr;
+        size_t size = 0;
+        if (pthread_attr_getstack(&self, &low, &size) == 0) deep_stack_low = (uintptr_t)low;
+        pthread_attr_destroy(&self);
+    }
+    static char handler_stack[1 << 16];
+    stack_t ss = {};
+    ss.ss_sp = handler_stack;
+    ss.ss_size = sizeof handler_stack;
+    sigaltstack(&ss, nullptr);
+    clang::noteBottomOfStack();
     llvm::IntrusiveRefCntPtr<clang::FileManager> files(
         new clang::FileManager(clang::FileSystemOptions()));
     clang::tooling::ToolInvocation inv(*r->cmd, std::make_unique<cc_action>(*r->opts),
@@ -256,7 +315,11 @@ int main(int argc, char **argv)
 {
     atexit(remove_unfinished_output);
     signal(SIGABRT, on_fatal_signal);
-    signal(SIGSEGV, on_fatal_signal);
+    struct sigaction segv = {};
+    segv.sa_sigaction = on_segv;
+    segv.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&segv.sa_mask);
+    sigaction(SIGSEGV, &segv, nullptr);
     signal(SIGBUS, on_fatal_signal);
     signal(SIGFPE, on_fatal_signal);
     signal(SIGILL, on_fatal_signal);
@@ -266,6 +329,7 @@ int main(int argc, char **argv)
     init_vorl(argc, argv);
     register_c_annotes();
     options o = parse_options(argc, argv);
+    input_name = o.input.c_str();
 
     struct stat st;
     if (stat(o.input.c_str(), &st) != 0)
