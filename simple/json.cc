@@ -494,7 +494,8 @@ public:
         return reg_ref(*v, path.at(name), out);
     }
 
-    bool immed(const json_value &v, const jpath &path, simple_immed *out)
+    /* The constant of an instruction whose type is `bits` wide. */
+    bool immed(const json_value &v, const jpath &path, int bits, simple_immed *out)
     {
         if (!expect(v, JSON_OBJECT, path))
             return false;
@@ -503,12 +504,14 @@ public:
             return fail(path, "expected exactly one of \"int\", \"float\" and \"symbol\"");
         long long n;
         if (iv != nullptr) {
-            /* Unsigned constants of 32 bits are kept in the same bits. */
+            /* Unsigned constants of 32 bits are kept in the same bits; a
+             * wider type keeps the whole value, as the writer wrote it. */
             if (!only_members(v, path, {"int"}) ||
-                !integer(*iv, path.at("int"), INT_MIN, UINT_MAX, &n))
+                !(bits > 32 ? integer(*iv, path.at("int"), LLONG_MIN, LLONG_MAX, &n)
+                            : integer(*iv, path.at("int"), INT_MIN, UINT_MAX, &n)))
                 return false;
             out->format = IMMED_INT;
-            out->u.ival = (int)(unsigned)(n & 0xffffffffLL);
+            out->u.ival = bits > 32 ? (long)n : (long)(int)(unsigned)(n & 0xffffffffLL);
             return true;
         }
         if (fv != nullptr) {
@@ -597,7 +600,7 @@ bool json_reader::instr(const json_value &v, const jpath &path, simple_instr **o
         return only_members(v, path, {"opcode", "type", "dst", "value"}) &&
                opt_reg(v, "dst", path, OPTIONAL, &s->u.ldc.dst) &&
                (value = needed(v, "value", path)) != nullptr &&
-               immed(*value, path.at("value"), &s->u.ldc.value);
+               immed(*value, path.at("value"), t->len, &s->u.ldc.value);
     }
     case CALL_FORM: {
         if (!only_members(v, path, {"opcode", "type", "dst", "proc", "args"}) ||

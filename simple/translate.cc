@@ -4,8 +4,8 @@
  * Temporaries: nr_stat maps a temporary's number to the instruction that
  * defines it, or to null once that value has been used. It is a hash table
  * rather than an association list: a long block has many temporaries, and
- * a list searched from the head would make the raising quadratic. Every temporary
- * dies at a block boundary (label, branch, multiway branch, call, return);
+ * a list searched from the head would make the raising quadratic. Every
+ * temporary dies at a block boundary (label, branch, multiway branch, call, return);
  * the result temporary of a call is entered after the call's own boundary,
  * so the instruction after a call may use it.
  *
@@ -20,15 +20,16 @@
  */
 #include "simple/translate.h"
 
+#include <climits>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "simple/ops.h"
-#include "simple/regmap.h"
-#include "simple/simplify.h"
 #include "simple/optimize.h"
+#include "simple/regmap.h"
 #include "simple/simple_internal.h"
+#include "simple/simplify.h"
 #include "vorl/vorl.h"
 
 static std::unordered_map<int, instruction *> nr_stat;
@@ -137,6 +138,18 @@ static void check_reg(simple_reg *r, boolean required)
         raise_error("register not made by the simple form for this procedure");
 }
 
+/* Whether an integer constant fits a type of `bits` bits as the lowering
+ * reads it back: 32 bits signed or unsigned up to 32 bits, the type's
+ * width signed or unsigned up to 64, what a long holds beyond. */
+static boolean int_fits(long v, int bits)
+{
+    if (bits <= 32)
+        return v >= INT_MIN && v <= (long)UINT_MAX;
+    if (bits < 64)
+        return v >= -(1L << (bits - 1)) && v <= (1L << bits) - 1;
+    return TRUE;
+}
+
 /* The fields of s that raising it reads, checked before any is used. */
 static void check_fields(simple_instr *s)
 {
@@ -146,6 +159,8 @@ static void check_fields(simple_instr *s)
     switch (s->opcode) {
     case LDC_OP:
         check_reg(s->u.ldc.dst, FALSE);
+        if (s->u.ldc.value.format == IMMED_INT && !int_fits(s->u.ldc.value.u.ival, s->type->len))
+            raise_error("integer immed does not fit its type");
         break;
     case JMP_OP:
         translate_label(s->u.bj.target);

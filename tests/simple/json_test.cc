@@ -85,6 +85,37 @@ TEST_F(JsonForm, FloatConstantsKeepTheirBits)
     free_all(back);
 }
 
+// A constant of a 64-bit type keeps its whole value; one of 32 bits keeps
+// the 32-bit reading of its bits.
+TEST_F(JsonForm, IntegerConstantsKeepTheirWidth)
+{
+    const struct {
+        simple_type *t;
+        long value;
+    } cases[] = {{&ptr, 4886718345L}, {&ptr, -1L}, {&ptr, -9223372036854775807L - 1},
+                 {&s32, -1L}, {&s32, 2147483647L}};
+    for (const auto &c : cases) {
+        simple_instr *s = add(LDC_OP, c.t);
+        s->u.ldc.dst = &t4;
+        s->u.ldc.value.format = IMMED_INT;
+        s->u.ldc.value.u.ival = c.value;
+    }
+    list_names names(list);
+    std::string text = json(list, names);
+    EXPECT_NE(text.find("{\"int\": 4886718345}"), std::string::npos) << text;
+    simple_instr *back = nullptr;
+    std::string error;
+    ASSERT_TRUE(read_list_json(text.data(), text.size(), "p", names, list_world(), &back, &error))
+        << error;
+    simple_instr *s = back;
+    for (const auto &c : cases) {
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->u.ldc.value.u.ival, c.value);
+        s = s->next;
+    }
+    free_all(back);
+}
+
 TEST_F(JsonForm, NumbersNotGivenBecomeNewRegistersAndLabels)
 {
     every_format();

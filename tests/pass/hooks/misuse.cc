@@ -140,6 +140,12 @@ extern "C" simple_instr *do_procedure(simple_instr *inlist, char *)
         link(v, 2)->next->next = v[0];
         return v[0];
     }
+    if (strcmp(c, "wide-immed") == 0) {
+        simple_instr *s = ldc(r, 0);
+        s->u.ldc.value.u.ival = 1L << 40;  // no 32-bit type holds it
+        simple_instr *v[] = {s};
+        return link(v, 1);
+    }
     if (strcmp(c, "bad-opcode") == 0) {
         simple_instr *s = new_instr((simple_op)40, simple_type_void);
         simple_instr *v[] = {s};
