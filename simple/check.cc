@@ -16,6 +16,7 @@
 #include <cstdarg>
 #include <unordered_map>
 
+#include "simple/operand_use.h"
 #include "simple/operands.h"
 #include "simple/source_lines.h"
 
@@ -73,8 +74,9 @@ const char *sym_text(const simple_sym *s)
     return s != nullptr && s->name != nullptr ? s->name : "(unnamed)";
 }
 
-/* The printed line of s, without the newline. */
-std::string printed_line(const simple_instr *s)
+} // namespace
+
+std::string instr_listing_line(const simple_instr *s)
 {
     char *buf = nullptr;
     size_t size = 0;
@@ -88,6 +90,29 @@ std::string printed_line(const simple_instr *s)
     while (!line.empty() && line.back() == '\n')
         line.pop_back();
     return line;
+}
+
+namespace {
+
+/* The names of a base-form opcode's two sources in the reports. */
+const char *first_role(simple_op op)
+{
+    switch (op) {
+    case RET_OP:  return "returned value";
+    case STR_OP:
+    case MCPY_OP:
+    case LOAD_OP: return "address";
+    case CPY_OP:
+    case CVT_OP:
+    case NEG_OP:
+    case NOT_OP:  return "source";
+    default:      return "first source";
+    }
+}
+
+const char *second_role(simple_op op)
+{
+    return op == STR_OP ? "stored value" : op == MCPY_OP ? "source address" : "second source";
 }
 
 /* What ended the block a temporary was defined in. */
@@ -125,6 +150,7 @@ private:
     void place_labels();
 
     bool check_reg(const simple_reg *r, const char *role, bool required);
+    bool check_operand(const simple_reg *r, operand_need need, const char *role);
     bool check_label(const simple_sym *l, const char *role);
     bool check_shape();
     void check_types();
@@ -172,7 +198,7 @@ void checker::finish_instr()
     }
     std::string listing;
     if (printable_)
-        listing = printed_line(cur_);
+        listing = instr_listing_line(cur_);
     else if ((unsigned)cur_->opcode < (unsigned)LAST_OP)
         listing = std::string(simple_op_name(cur_->opcode)) + " (malformed, not printed)";
     else
@@ -245,44 +271,12 @@ bool checker::check_shape()
     bool typed = s->type != nullptr && (unsigned)s->type->base <= RECORD_TYPE;
     if (!known_type(s->type))
         fault("instruction has unknown type %s", type_text(s->type).c_str());
-    auto absent = [&](const simple_reg *r, const char *role) {
-        if (r != nullptr) {
-            fault("%s %s given, but %s takes none", role, reg_text(r).c_str(),
-                  simple_op_name(s->opcode));
-        }
-    };
     switch (s->opcode) {
-    case NOP_OP:
-        absent(s->u.base.dst, "destination");
-        absent(s->u.base.src1, "first source");
-        absent(s->u.base.src2, "second source");
-        break;
-    case RET_OP:
-        absent(s->u.base.dst, "destination");
-        ok &= check_reg(s->u.base.src1, "returned value", false);
-        absent(s->u.base.src2, "second source");
-        break;
-    case STR_OP:
-    case MCPY_OP:
-        absent(s->u.base.dst, "destination");
-        ok &= check_reg(s->u.base.src1, "address", true);
-        ok &= check_reg(s->u.base.src2, s->opcode == STR_OP ? "stored value" : "source address",
-                        true);
-        break;
-    case CPY_OP:
-    case CVT_OP:
-    case NEG_OP:
-    case NOT_OP:
-    case LOAD_OP:
-        ok &= typed && check_reg(s->u.base.dst, "destination", false);
-        ok &= check_reg(s->u.base.src1, s->opcode == LOAD_OP ? "address" : "source", true);
-        absent(s->u.base.src2, "second source");
-        break;
     case JMP_OP:
     case BTRUE_OP:
     case BFALSE_OP:
         if (s->opcode == JMP_OP)
-            absent(s->u.bj.src, "condition");
+            check_operand(s->u.bj.src, UNUSED, "condition");
         else
             ok &= check_reg(s->u.bj.src, "condition", true);
         ok &= check_label(s->u.bj.target, "target");
@@ -336,13 +330,27 @@ bool checker::check_shape()
     case LABEL_OP:
         ok &= check_label(s->u.label.lab, "label");
         break;
-    default: /* ADD_OP to SLE_OP */
-        ok &= typed && check_reg(s->u.base.dst, "destination", false);
-        ok &= check_reg(s->u.base.src1, "first source", true);
-        ok &= check_reg(s->u.base.src2, "second source", true);
+    default: { /* the base form: the operand table says what each opcode takes */
+        const base_operand_use &use = base_operands(s->opcode);
+        /* an opcode with a value prints its type */
+        ok &= use.dst == UNUSED || typed;
+        ok &= check_operand(s->u.base.dst, use.dst, "destination");
+        ok &= check_operand(s->u.base.src1, use.src1, first_role(s->opcode));
+        ok &= check_operand(s->u.base.src2, use.src2, second_role(s->opcode));
         break;
     }
+    }
     return ok;
+}
+
+bool checker::check_operand(const simple_reg *r, operand_need need, const char *role)
+{
+    if (need != UNUSED)
+        return check_reg(r, role, need == NEEDED);
+    if (r != nullptr)
+        fault("%s %s given, but %s takes none", role, reg_text(r).c_str(),
+              simple_op_name(cur_->opcode));
+    return true;
 }
 
 const simple_type *checker::reg_type(const simple_reg *r) const

@@ -50,6 +50,10 @@ struct simple_fault {
 /* Every fault of the list, in list order. */
 std::vector<simple_fault> simple_check(const simple_instr *list, const char *proc_name);
 
+/* The line fprint_instr prints for s, without its newline. s must be
+ * sound enough to print (simple_check finds nothing wrong with its shape). */
+std::string instr_listing_line(const simple_instr *s);
+
 /* Prints every fault's text (with a final newline) to fd and returns how
  * many there were: 0 means the list is sound. */
 unsigned simple_check_print(FILE *fd, const simple_instr *list, const char *proc_name);

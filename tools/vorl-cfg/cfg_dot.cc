@@ -4,11 +4,11 @@
  * in a box (Graphviz has no tabs). */
 #include "tools/vorl-cfg/cfg_dot.h"
 
-#include <cstdlib>
 #include <map>
 #include <vector>
 
 #include "simple/cfg.h"
+#include "simple/check.h"
 #include "simple/dominators.h"
 #include "simple/loops.h"
 #include "simple/operands.h"
@@ -27,23 +27,16 @@ std::string quoted(const std::string &s)
     return q;
 }
 
+/* The listing line with its tabs expanded to stops of four. */
 std::string printed(simple_instr *s)
 {
-    char *buf = nullptr;
-    size_t size = 0;
-    FILE *fp = open_memstream(&buf, &size);
-    fprint_instr(fp, s);
-    fclose(fp);
     std::string line;
-    for (size_t k = 0; k < size; k++) {
-        if (buf[k] == '\n')
-            continue;
-        if (buf[k] == '\t')
+    for (char c : instr_listing_line(s)) {
+        if (c == '\t')
             line.append(4 - line.size() % 4, ' ');
         else
-            line += buf[k];
+            line += c;
     }
-    free(buf);
     return line;
 }
 
