@@ -494,8 +494,39 @@ public:
         return reg_ref(*v, path.at(name), out);
     }
 
-    /* The constant of an instruction whose type is `bits` wide. */
-    bool immed(const json_value &v, const jpath &path, int bits, simple_immed *out)
+    /* A constant of an instruction of width bits: 32 bits or less hold
+     * the 32-bit value as the signed number of the same bits (4294967295
+     * is -1); a wider type the whole value, unsigned 64-bit values above
+     * the largest long in the same bits. */
+    bool int_constant(const json_value &v, const jpath &path, int width, long *out)
+    {
+        long long n;
+        if (width <= 32) {
+            if (!integer(v, path, INT_MIN, UINT_MAX, &n))
+                return false;
+            *out = (int)(unsigned)(n & 0xffffffffLL);
+            return true;
+        }
+        if (v.kind == JSON_NUMBER && !v.text.empty() && v.text[0] != '-' &&
+            v.text.find_first_of(".eE") == std::string::npos && v.text.size() <= 20) {
+            errno = 0;
+            unsigned long long u = strtoull(v.text.c_str(), nullptr, 10);
+            if (errno != ERANGE) {
+                *out = (long)u;
+                return true;
+            }
+        }
+        if (v.kind == JSON_NUMBER && !v.text.empty() && v.text[0] == '-' &&
+            integer(v, path, LLONG_MIN, LLONG_MAX, &n)) {
+            *out = (long)n;
+            return true;
+        }
+        return fail(path, "expected an integer from " + std::to_string(LLONG_MIN) + " to " +
+                              std::to_string(ULLONG_MAX) + ", found " +
+                              (v.kind == JSON_NUMBER ? v.text : json_kind_name(v.kind)));
+    }
+
+    bool immed(const json_value &v, const jpath &path, int width, simple_immed *out)
     {
         if (!expect(v, JSON_OBJECT, path))
             return false;
@@ -504,14 +535,10 @@ public:
             return fail(path, "expected exactly one of \"int\", \"float\" and \"symbol\"");
         long long n;
         if (iv != nullptr) {
-            /* Unsigned constants of 32 bits are kept in the same bits; a
-             * wider type keeps the whole value, as the writer wrote it. */
             if (!only_members(v, path, {"int"}) ||
-                !(bits > 32 ? integer(*iv, path.at("int"), LLONG_MIN, LLONG_MAX, &n)
-                            : integer(*iv, path.at("int"), INT_MIN, UINT_MAX, &n)))
+                !int_constant(*iv, path.at("int"), width, &out->u.ival))
                 return false;
             out->format = IMMED_INT;
-            out->u.ival = bits > 32 ? (long)n : (long)(int)(unsigned)(n & 0xffffffffLL);
             return true;
         }
         if (fv != nullptr) {

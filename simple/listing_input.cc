@@ -103,27 +103,29 @@ public:
     bool number(long long lo, long long hi, long long *out)
     {
         const char *s = p;
-        if (p < end && *p == '-')
+        bool minus = p < end && *p == '-';
+        if (minus)
             p++;
         if (p >= end || *p < '0' || *p > '9') {
             p = s;
             return fail("expected a number");
         }
-        long long v = 0;
+        unsigned long long v = 0;
+        bool over = false;
         while (p < end && *p >= '0' && *p <= '9') {
-            v = v * 10 + (*p++ - '0');
-            if (v > 4294967296LL) {
-                p = s;
-                return fail("number out of range");
-            }
+            unsigned d = (unsigned)(*p++ - '0');
+            over = over || v > (ULLONG_MAX - d) / 10;
+            v = v * 10 + d;
         }
-        if (*s == '-')
-            v = -v;
-        if (v < lo || v > hi) {
+        /* The magnitude of the least long long is one above the largest. */
+        unsigned long long limit = minus ? (unsigned long long)(-(lo + 1)) + 1
+                                         : (hi < 0 ? 0 : (unsigned long long)hi);
+        if (over || v > limit || (!minus && v < (unsigned long long)(lo > 0 ? lo : 0)) ||
+            (minus && lo >= 0 && v != 0)) {
             p = s;
             return fail("number out of range");
         }
-        *out = v;
+        *out = minus ? (long long)(0 - v) : (long long)v;
         return true;
     }
 
@@ -252,7 +254,7 @@ public:
     }
 
     /* A constant as fprint_immed writes it. */
-    bool immed(simple_immed *v)
+    bool immed(simple_immed *v, int width)
     {
         const char *s = p;
         if (p < end && *p == '&') {
@@ -307,11 +309,13 @@ public:
             v->u.fval = exact_float(printed, strtod(printed.c_str(), nullptr));
             return true;
         }
+        /* The printer writes the value held: 32 bits as a signed int, wider
+         * types the whole value (see simple.h). */
         long long n;
-        if (!number(INT_MIN, INT_MAX, &n))
+        if (!(width <= 32 ? number(INT_MIN, INT_MAX, &n) : number(LLONG_MIN, LLONG_MAX, &n)))
             return false;
         v->format = IMMED_INT;
-        v->u.ival = (int)n;
+        v->u.ival = (long)n;
         return true;
     }
 
@@ -466,7 +470,7 @@ bool listing_parser::instr(simple_instr **out)
             return false;
         break;
     case LDC_OP:
-        if (!dst(&s->u.ldc.dst, t) || !immed(&s->u.ldc.value))
+        if (!dst(&s->u.ldc.dst, t) || !immed(&s->u.ldc.value, t->len))
             return false;
         break;
     case CALL_OP: {

@@ -24,6 +24,8 @@ TEST_F(JsonForm, EveryFormatReadsBackToTheSameRecords)
                         "\"value\": {\"symbol\": \"g\", \"offset\": -8}}"),
               std::string::npos)
         << text;
+    EXPECT_NE(text.find("{\"opcode\": \"ldc\", \"type\": \"s.64\", \"value\": {\"int\": 4886718345}}"),
+              std::string::npos);
     EXPECT_NE(text.find("{\"kind\": \"temp\", \"number\": 4, \"type\": \"a.64\"}"),
               std::string::npos);
     EXPECT_NE(text.find("{\"kind\": \"pseudo\", \"number\": 1, \"type\": \"s.32\", \"var\": \"x\"}"),
@@ -194,6 +196,8 @@ const refusal refusals[] = {
      "instructions[0].type: \"int\" is not a type (such as \"s.32\" or \"a.64#2\")"},
     {"", "", R"({"opcode": "ldc", "type": "s.32", "dst": "r1", "value": {"int": 4294967296}})",
      "instructions[0].value.int: expected an integer from -2147483648 to 4294967295, found 4294967296"},
+    {"", "", R"({"opcode": "ldc", "type": "u.64", "value": {"int": 18446744073709551616}})",
+     "instructions[0].value.int: expected an integer from -9223372036854775808 to 18446744073709551615, found 18446744073709551616"},
     {"", "", R"({"opcode": "ldc", "type": "s.32", "dst": "r1", "value": {"int": 1.5}})",
      "instructions[0].value.int: expected an integer from -2147483648 to 4294967295, found 1.5"},
     {"", "", R"({"opcode": "ldc", "type": "s.32", "value": {"int": 1, "float": 1}})",

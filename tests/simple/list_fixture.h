@@ -17,7 +17,8 @@ class HandList : public ::testing::Test {
 public:
     simple_type s32{SIGNED_TYPE, 32, nullptr}, f64{FLOAT_TYPE, 64, nullptr},
         v0{VOID_TYPE, 0, nullptr}, ptr{ADDRESS_TYPE, 64, nullptr},
-        int_ptr{ADDRESS_TYPE, 64, nullptr}, rec{RECORD_TYPE, 64, nullptr};
+        int_ptr{ADDRESS_TYPE, 64, nullptr}, rec{RECORD_TYPE, 64, nullptr},
+        s64{SIGNED_TYPE, 64, nullptr}, u64{UNSIGNED_TYPE, 64, nullptr};
     char xn[2] = "x", gn[2] = "g", l1n[3] = "L1", l2n[3] = "L2", pn[7] = "printf";
     char n2[7] = "_node2", n3[7] = "_node3", n4[7] = "_node4", n5[7] = "_node5";
     int vorl_x = 0;   // stands for a VORL variable
@@ -79,6 +80,14 @@ public:
         s->u.ldc.value.format = IMMED_INT;
         s->u.ldc.value.u.ival = -2147483647 - 1;
         base(ADD_OP, &s32, &r1, &r1, &t2);
+        // Wider than 32 bits, the whole value (a u.64 above the largest
+        // long in the same bits).
+        s = add(LDC_OP, &s64);
+        s->u.ldc.value.format = IMMED_INT;
+        s->u.ldc.value.u.ival = 4886718345L;
+        s = add(LDC_OP, &u64);
+        s->u.ldc.value.format = IMMED_INT;
+        s->u.ldc.value.u.ival = -1;
         base(SL_OP, &s32, nullptr, &r1, &t2);
         s = add(LDC_OP, &int_ptr);
         s->u.ldc.dst = &t3;

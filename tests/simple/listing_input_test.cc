@@ -99,6 +99,7 @@ TEST_F(ListingInput, RefusesWithLineAndColumn)
         {"\tcpy  (s.32)\tx1 = r1\n", "line 1, column 14: expected a register"},
         {"\tcpy  (s.32)\tm1 = r1\n", "line 1, column 14: machine register m1 does not exist"},
         {"\tldc  (s.32)\tr1 = 2147483648\n", "line 1, column 19: number out of range"},
+        {"\tldc  (s.64)\t9223372036854775808\n", "line 1, column 14: number out of range"},
         {"\tldc  (f.64)\tt5 = 1.5\n", "line 1, column 22: expected six decimals"},
         {"\tldc  (a.64)\tt4 = &nowhere + 0\n", "line 1, column 20: unknown symbol \"nowhere\""},
         {"\tldc  (a.64)\tt4 = &g +0\n", "line 1, column 22: expected \"+ \""},
