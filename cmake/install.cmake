@@ -4,6 +4,7 @@
 #   P/bin                      the tools (vorl-simple, vorl-opt, vorl-cfg, vorl-cc,
 #                              vorl-dump, vorl-to-c)
 #   P/share/vorl/run.py        the round-trip harness (tests/run/run.py)
+#   P/share/vorl/python        simple_list.py and the example filters
 #   P/include/vorl/{vorl,simple,pass}/*.h
 #                              the headers, included as in the source tree
 #                              ("vorl/vorl.h", "simple/simple.h")
@@ -31,6 +32,12 @@ endif()
 install(TARGETS ${VORL_INSTALLED_TOOLS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The round-trip harness, which takes the tools from P/bin when run there.
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/tests/run/run.py DESTINATION share/vorl)
+# Passes in Python for vorl-opt -filter: the helper module and the examples
+# beside it, so that "python3 P/share/vorl/python/dce.py" finds the helper.
+install(FILES ${PROJECT_SOURCE_DIR}/examples/passes/python/simple_list.py
+  ${PROJECT_SOURCE_DIR}/examples/passes/python/dce.py
+  ${PROJECT_SOURCE_DIR}/examples/passes/python/fold.py
+  DESTINATION share/vorl/python)
 
 install(TARGETS vorl_headers vorl simple vorlpass vorlpass_main EXPORT vorl-targets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})

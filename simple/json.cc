@@ -52,7 +52,12 @@ std::string exact_double_text(double d)
         if (strtod(buf, nullptr) == d)
             break;
     }
-    return buf;
+    /* Always in the form of a floating number, so that a reader that
+     * tells integers apart (Python's json) keeps -0.0 and the type. */
+    std::string text = buf;
+    if (text.find_first_of(".e") == std::string::npos)
+        text += ".0";
+    return text;
 }
 
 /* ---------------------------------------------------------------- writer */

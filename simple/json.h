@@ -53,8 +53,9 @@ simple_op simple_op_named(const std::string &name);
 /* The listing name of an opcode without its padding ("sl  " gives "sl"). */
 std::string simple_op_word(simple_op op);
 
-/* A double as the shortest decimal text that reads back to the same bits;
- * "inf", "-inf", "nan" for the values that have none. */
+/* A double as the shortest decimal text that reads back to the same bits,
+ * always with a point or an exponent ("3.0", "-0.0", "1e+300"); "inf",
+ * "-inf", "nan" for the values that have none. */
 std::string exact_double_text(double d);
 
 #endif /* SIMPLE_JSON_H */

@@ -83,6 +83,7 @@ TEST_F(JsonForm, FloatConstantsKeepTheirBits)
         s = s->next;
     }
     EXPECT_NE(text.find("{\"float\": 0.1}"), std::string::npos);
+    EXPECT_NE(text.find("{\"float\": -0.0}"), std::string::npos);   // not the integer -0
     EXPECT_NE(text.find("{\"float\": \"-inf\"}"), std::string::npos);
     free_all(back);
 }
