@@ -1,10 +1,10 @@
 /* filter.cc: passes run as commands (see filter.h).
  *
- * The command runs once per procedure. Its input is written and its output
- * read through two pipes watched with poll, so that neither side can block
- * the other whatever the sizes; its standard error is ours. A third pipe,
- * closed on exec, tells apart a command that could not be started from one
- * that ran and failed.
+ * The command runs once per procedure, started with posix_spawnp (which
+ * tells a command that could not be started from one that ran and failed,
+ * and costs less than a fork of this program). Its input is written and
+ * its output read through two pipes watched with poll, so that neither
+ * side can block the other whatever the sizes; its standard error is ours.
  */
 #include "tools/vorl-opt/filter.h"
 
@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,42 +95,40 @@ struct filter {
 int run_command(const filter &f, const char *proc_name, const std::string &input,
                 std::string *output)
 {
-    int in[2], out[2], exec_err[2];
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe2(exec_err, O_CLOEXEC) != 0)
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
         stop("cannot make pipes for the filter %s: %s", f.command, strerror(errno));
     fflush(stdout);
     fflush(stderr);
-    pid_t pid = fork();
-    if (pid < 0)
-        stop("cannot start the filter %s: %s", f.command, strerror(errno));
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        close(in[0]);
-        close(in[1]);
-        close(out[0]);
-        close(out[1]);
-        close(exec_err[0]);
-        signal(SIGPIPE, SIG_DFL);
-        std::vector<char *> argv;
-        for (const std::string &w : f.words)
-            argv.push_back(const_cast<char *>(w.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        int e = errno;
-        ssize_t n = write(exec_err[1], &e, sizeof e);
-        (void)n;
-        _exit(127);
-    }
+    std::vector<char *> argv;
+    for (const std::string &w : f.words)
+        argv.push_back(const_cast<char *>(w.c_str()));
+    argv.push_back(nullptr);
+    /* The command gets the pipes as its standard input and output (the
+     * originals close on exec) and SIGPIPE back, which this program
+     * ignores. */
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid;
+    int e = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
     close(in[0]);
     close(out[1]);
-    close(exec_err[1]);
-    int e = 0;
-    if (read(exec_err[0], &e, sizeof e) == (ssize_t)sizeof e) {
-        waitpid(pid, nullptr, 0);
+    if (e != 0) {
+        close(in[1]);
+        close(out[0]);
         stop("%s: cannot run the filter %s: %s", proc_name, f.command, strerror(e));
     }
-    close(exec_err[0]);
 
     fcntl(in[1], F_SETFL, O_NONBLOCK);
     size_t sent = 0;
