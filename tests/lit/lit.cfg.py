@@ -32,3 +32,9 @@ for tool in ("vorl-simple", "vorl-dump", "vorl-cc", "vorl-to-c", "vorl-opt", "vo
 # Graphviz's dot, which vorl-cfg runs to draw .svg files.
 if shutil.which("dot"):
     config.available_features.add("dot")
+# The JSON Schema of the simple form is checked where a validator is at hand.
+try:
+    import jsonschema  # noqa: F401
+    config.available_features.add("jsonschema")
+except ImportError:
+    pass
