@@ -327,3 +327,45 @@ TEST(JsonParse, DecodesStringsAndKeepsNumbersAsWritten)
 }
 
 } // namespace
+
+namespace {
+
+// Text from another program can be anything: every cut and every one-byte
+// change of a good text is read or refused with a message, never a crash
+// (the sanitized build checks the memory side).
+TEST_F(JsonForm, DamagedTextIsReadOrRefused)
+{
+    every_format();
+    list_names names(list);
+    std::string good = json(list, names);
+    list_world world;
+    simple_reg spare[4] = {};
+    int made = 0;
+    simple_sym lab{LABEL_SYM, l1n, &v0, nullptr};
+    world.make_register = [&](simple_type *, reg_kind) { return &spare[made++ % 4]; };
+    world.make_label = [&] { return &lab; };
+    unsigned refused = 0, read = 0;
+    for (size_t k = 0; k < good.size(); k++) {
+        for (int change = 0; change < 4; change++) {
+            std::string text = good;
+            if (change == 0)
+                text.resize(k);
+            else
+                text[k] = "\"}9"[change - 1];
+            simple_instr *back = nullptr;
+            std::string error;
+            if (read_list_json(text.data(), text.size(), "p", names, world, &back, &error)) {
+                read++;
+                free_all(back);
+            } else {
+                refused++;
+                EXPECT_FALSE(error.empty());
+                EXPECT_EQ(back, nullptr);
+            }
+        }
+    }
+    EXPECT_GT(refused, good.size());
+    EXPECT_GT(read, 0u);
+}
+
+} // namespace

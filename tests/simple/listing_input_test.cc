@@ -119,3 +119,42 @@ TEST_F(ListingInput, RefusesWithLineAndColumn)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ListingInput, DamagedTextIsReadOrRefused)
+{
+    every_format();
+    list_names names(list);
+    std::string good = listing(list);
+    list_world world;
+    simple_reg spare[4] = {};
+    int made = 0;
+    simple_sym lab{LABEL_SYM, l1n, &v0, nullptr};
+    world.make_register = [&](simple_type *, reg_kind) { return &spare[made++ % 4]; };
+    world.make_label = [&] { return &lab; };
+    unsigned refused = 0, accepted = 0;
+    for (size_t k = 0; k < good.size(); k++) {
+        for (int change = 0; change < 4; change++) {
+            std::string text = good;
+            if (change == 0)
+                text.resize(k);
+            else
+                text[k] = "\t\n9"[change - 1];
+            simple_instr *back = nullptr;
+            std::string error;
+            if (read(text, names, world, &back, &error)) {
+                accepted++;
+                free_all(back);
+            } else {
+                refused++;
+                EXPECT_EQ(error.compare(0, 5, "line "), 0) << error;
+                EXPECT_EQ(back, nullptr);
+            }
+        }
+    }
+    EXPECT_GT(refused, good.size());
+    EXPECT_GT(accepted, 0u);
+}
+
+} // namespace
