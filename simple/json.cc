@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "simple/json_value.h"
+#include "simple/list_edit.h"
 #include "simple/operand_use.h"
 
 static const char *const reg_kind_words[] = {"pseudo", "temp", "machine"};
@@ -321,6 +322,13 @@ public:
                 return fail(path, "unexpected member \"" + m.first + "\"");
         }
         return true;
+    }
+
+    /* The array member of the document called name, or null. */
+    const json_value *array(const json_value &root, const char *name)
+    {
+        const json_value *v = needed(root, name, top);
+        return v != nullptr && expect(*v, JSON_ARRAY, top.at(name)) ? v : nullptr;
     }
 
     const json_value *needed(const json_value &obj, const char *name, const jpath &path)
@@ -684,15 +692,6 @@ bool json_reader::instr(const json_value &v, const jpath &path, simple_instr **o
     return fail(path, "unknown format");
 }
 
-void free_list(simple_instr *list)
-{
-    while (list != nullptr) {
-        simple_instr *next = list->next;
-        free_instr(list);
-        list = next;
-    }
-}
-
 } // namespace
 
 bool read_list_json(const char *text, size_t len, const char *proc_name, list_names &names,
@@ -713,22 +712,17 @@ bool read_list_json(const char *text, size_t len, const char *proc_name, list_na
         return r.fail(top.at("procedure"), "\"" + pv->text +
                                                "\" is not the procedure given (\"" + proc_name +
                                                "\")");
-    if ((regs = r.needed(root, "registers", top)) == nullptr ||
-        !r.expect(*regs, JSON_ARRAY, top.at("registers")))
+    if ((regs = r.array(root, "registers")) == nullptr)
         return false;
-    jpath rp = top.at("registers");
     for (size_t k = 0; k < regs->items.size(); k++)
-        if (!r.declare_reg(regs->items[k], rp.at(k)))
+        if (!r.declare_reg(regs->items[k], top.at("registers").at(k)))
             return false;
-    if ((syms = r.needed(root, "symbols", top)) == nullptr ||
-        !r.expect(*syms, JSON_ARRAY, top.at("symbols")))
+    if ((syms = r.array(root, "symbols")) == nullptr)
         return false;
-    jpath sp = top.at("symbols");
     for (size_t k = 0; k < syms->items.size(); k++)
-        if (!r.declare_sym(syms->items[k], sp.at(k)))
+        if (!r.declare_sym(syms->items[k], top.at("symbols").at(k)))
             return false;
-    if ((instrs = r.needed(root, "instructions", top)) == nullptr ||
-        !r.expect(*instrs, JSON_ARRAY, top.at("instructions")))
+    if ((instrs = r.array(root, "instructions")) == nullptr)
         return false;
     jpath ip = top.at("instructions");
     simple_instr head = {};
@@ -742,7 +736,7 @@ bool read_list_json(const char *text, size_t len, const char *proc_name, list_na
             tail = s;
         }
         if (!ok) {
-            free_list(head.next);
+            list_free(head.next);
             return false;
         }
     }

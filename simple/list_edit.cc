@@ -67,3 +67,12 @@ unsigned list_length(const simple_instr *list)
         n++;
     return n;
 }
+
+void list_free(simple_instr *list)
+{
+    while (list != nullptr) {
+        simple_instr *next = list->next;
+        free_instr(list);
+        list = next;
+    }
+}

@@ -28,5 +28,7 @@ simple_instr *list_delete(simple_instr *list, simple_instr *s);
 unsigned list_replace_uses(simple_instr *list, const simple_reg *from, simple_reg *to);
 /* The number of instructions in the list. */
 unsigned list_length(const simple_instr *list);
+/* Frees every instruction of the list with free_instr (null is empty). */
+void list_free(simple_instr *list);
 
 #endif /* SIMPLE_LIST_EDIT_H */

@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "simple/json.h"
+#include "simple/list_edit.h"
 
 namespace {
 
@@ -585,15 +586,25 @@ bool read_listing(const char *text, size_t len, const char *proc_name, list_name
     if (ok)
         ok = lp.finish();
     if (!ok) {
-        for (simple_instr *s = head.next; s != nullptr;) {
-            simple_instr *n = s->next;
-            free_instr(s);
-            s = n;
-        }
+        list_free(head.next);
         return false;
     }
     *list = head.next;
     if (*list != nullptr)
         (*list)->prev = nullptr;
     return true;
+}
+
+std::string listing_text(simple_instr *list, const char *proc_name)
+{
+    char *buf = nullptr;
+    size_t len = 0;
+    FILE *fp = open_memstream(&buf, &len);
+    fprintf(fp, "Procedure %s:\n", proc_name);
+    for (simple_instr *s = list; s != nullptr; s = s->next)
+        fprint_instr(fp, s);
+    fclose(fp);
+    std::string text(buf, len);
+    free(buf);
+    return text;
 }

@@ -36,4 +36,8 @@
 bool read_listing(const char *text, size_t len, const char *proc_name, list_names &names,
                   const list_world &world, simple_instr **list, std::string *error);
 
+/* What read_listing reads: "Procedure NAME:" and the list's lines, as the
+ * printer writes them (fprint_instr, which the pass driver provides). */
+std::string listing_text(simple_instr *list, const char *proc_name);
+
 #endif /* SIMPLE_LISTING_INPUT_H */

@@ -123,19 +123,7 @@ TEST_F(JsonForm, NumbersNotGivenBecomeNewRegistersAndLabels)
 {
     every_format();
     list_names names(list);
-    std::vector<std::pair<simple_type *, reg_kind>> asked;
-    simple_reg made[2] = {};
-    simple_sym new_lab{LABEL_SYM, l2n, &v0, nullptr};
-    int labels_made = 0;
-    list_world world;
-    world.make_register = [&](simple_type *t, reg_kind k) {
-        asked.emplace_back(t, k);
-        return &made[asked.size() - 1];
-    };
-    world.make_label = [&] {
-        labels_made++;
-        return &new_lab;
-    };
+    list_world world = counting_world();
     world.find_symbol = [&](const std::string &name, sym_kind k) -> simple_sym * {
         return name == "printf" && k == PROC_SYM ? &printf_sym : nullptr;
     };
@@ -338,12 +326,7 @@ TEST_F(JsonForm, DamagedTextIsReadOrRefused)
     every_format();
     list_names names(list);
     std::string good = json(list, names);
-    list_world world;
-    simple_reg spare[4] = {};
-    int made = 0;
-    simple_sym lab{LABEL_SYM, l1n, &v0, nullptr};
-    world.make_register = [&](simple_type *, reg_kind) { return &spare[made++ % 4]; };
-    world.make_label = [&] { return &lab; };
+    list_world world = counting_world();
     unsigned refused = 0, read = 0;
     for (size_t k = 0; k < good.size(); k++) {
         for (int change = 0; change < 4; change++) {

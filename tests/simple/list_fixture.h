@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "simple/json.h"
 
@@ -129,6 +130,25 @@ public:
         base(RET_OP, &s32, nullptr, &r1, nullptr);
         base(RET_OP, &v0, nullptr, nullptr, nullptr);
         base(NOP_OP, &v0, nullptr, nullptr, nullptr);
+    }
+    // A world that hands out the fixture's spare records and notes what it
+    // was asked for.
+    std::vector<std::pair<simple_type *, reg_kind>> asked;
+    simple_reg made[4] = {};
+    simple_sym new_lab{LABEL_SYM, l2n, &v0, nullptr};
+    int labels_made = 0;
+    list_world counting_world()
+    {
+        list_world world;
+        world.make_register = [this](simple_type *t, reg_kind k) {
+            asked.emplace_back(t, k);
+            return &made[(asked.size() - 1) % 4];
+        };
+        world.make_label = [this] {
+            labels_made++;
+            return &new_lab;
+        };
+        return world;
     }
     std::string json(simple_instr *l, list_names &names)
     {

@@ -22,6 +22,7 @@
 
 #include "simple/check.h"
 #include "simple/json.h"
+#include "simple/list_edit.h"
 #include "simple/list_names.h"
 #include "simple/listing_input.h"
 #include "vorl/vorl.h"
@@ -191,20 +192,6 @@ proc_sym *find_proc(const char *name)
     return nullptr;
 }
 
-std::string listing_text(simple_instr *list, const char *proc_name)
-{
-    char *buf = nullptr;
-    size_t len = 0;
-    FILE *fp = open_memstream(&buf, &len);
-    fprintf(fp, "Procedure %s:\n", proc_name);
-    for (simple_instr *s = list; s != nullptr; s = s->next)
-        fprint_instr(fp, s);
-    fclose(fp);
-    std::string text(buf, len);
-    free(buf);
-    return text;
-}
-
 simple_instr *run_filter(const filter &f, simple_instr *list, char *proc_name)
 {
     list_names names(list);
@@ -243,11 +230,7 @@ simple_instr *run_filter(const filter &f, simple_instr *list, char *proc_name)
             fprintf(stderr, "%s\n", fault.text.c_str());
         exit(1);
     }
-    while (list != nullptr) {
-        simple_instr *next = list->next;
-        free_instr(list);
-        list = next;
-    }
+    list_free(list);
     return back;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "simple/json.h"
+#include "simple/list_edit.h"
 
 extern "C" simple_instr *do_procedure(simple_instr *inlist, char *proc_name)
 {
@@ -18,11 +19,7 @@ extern "C" simple_instr *do_procedure(simple_instr *inlist, char *proc_name)
         fprintf(stderr, "json_identity: %s: %s\n", proc_name, error.c_str());
         exit(1);
     }
-    while (inlist != nullptr) {
-        simple_instr *next = inlist->next;
-        free_instr(inlist);
-        inlist = next;
-    }
+    list_free(inlist);
     printf("\nProcedure %s:\n", proc_name);
     for (simple_instr *s = back; s != nullptr; s = s->next)
         fprint_instr(stdout, s);

@@ -5,18 +5,13 @@
 // simple/listing_input.h).
 #include <string>
 
+#include "simple/list_edit.h"
 #include "simple/listing_input.h"
 
 extern "C" simple_instr *do_procedure(simple_instr *inlist, char *proc_name)
 {
-    char *buf = nullptr;
-    size_t len = 0;
-    FILE *fp = open_memstream(&buf, &len);
-    fprintf(fp, "\nProcedure %s:\n", proc_name);
-    for (simple_instr *s = inlist; s != nullptr; s = s->next)
-        fprint_instr(fp, s);
-    fclose(fp);
-    fputs(buf, stdout);
+    std::string text = listing_text(inlist, proc_name);
+    printf("\n%s", text.c_str());
 
     list_names names(inlist);
     list_world world;
@@ -24,15 +19,10 @@ extern "C" simple_instr *do_procedure(simple_instr *inlist, char *proc_name)
     world.make_label = [] { return new_label(); };
     simple_instr *back = nullptr;
     std::string error;
-    if (!read_listing(buf, len, proc_name, names, world, &back, &error)) {
+    if (!read_listing(text.data(), text.size(), proc_name, names, world, &back, &error)) {
         fprintf(stderr, "listing_identity: %s: %s\n", proc_name, error.c_str());
         exit(1);
     }
-    free(buf);
-    while (inlist != nullptr) {
-        simple_instr *next = inlist->next;
-        free_instr(inlist);
-        inlist = next;
-    }
+    list_free(inlist);
     return back;
 }
