@@ -12,23 +12,21 @@
 
 #include "vorl/misc.h"
 
+pool_free_block *pool_free_lists[pool_class_count];
+
 namespace {
 
 const size_t granule = 16;
-const size_t class_count = pool_max_size / granule;
-const size_t slab_size = 64 * 1024;
+const size_t class_count = pool_class_count;
+const size_t slab_size = pool_slab_size;
 
+/* pool_free reads the class as the slab's first size_t. */
 struct slab_header {
     size_t size_class;
 };
 /* The first block starts after the header, on a granule boundary. */
 const size_t first_block = (sizeof(slab_header) + granule - 1) / granule * granule;
 
-struct free_block {
-    free_block *next;
-};
-
-free_block *free_lists[class_count];
 char *bump[class_count];   /* next fresh block of the newest slab */
 char *bump_end[class_count];
 
@@ -45,28 +43,14 @@ void new_slab(size_t cls)
 
 }  // namespace
 
-void *pool_alloc(size_t size)
+/* The free list of the class is empty: a fresh block from the newest slab.
+ * A size above pool_max_size has no class; it lands here, past the lists. */
+void *pool_alloc_fresh(size_t cls)
 {
-    vorl_assert(size >= 1 && size <= pool_max_size);
-    size_t cls = (size - 1) / granule;
-    if (free_block *b = free_lists[cls]) {
-        free_lists[cls] = b->next;
-        return b;
-    }
+    vorl_assert(cls < class_count);
     if (bump[cls] == bump_end[cls])
         new_slab(cls);
     void *p = bump[cls];
     bump[cls] += (cls + 1) * granule;
     return p;
-}
-
-void pool_free(void *p)
-{
-    if (p == nullptr)
-        return;
-    uintptr_t slab = reinterpret_cast<uintptr_t>(p) & ~(uintptr_t)(slab_size - 1);
-    size_t cls = reinterpret_cast<slab_header *>(slab)->size_class;
-    free_block *b = static_cast<free_block *>(p);
-    b->next = free_lists[cls];
-    free_lists[cls] = b;
 }

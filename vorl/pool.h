@@ -24,13 +24,46 @@
 #define VORL_POOL_H
 
 #include <cstddef>
+#include <cstdint>
 
 const size_t pool_max_size = 256;
 
+/* The free lists, one per 16 bytes of size; the slow paths and the slab
+ * layout are in pool.cc. Allocating and freeing are inline: a listing
+ * instruction costs a few dozen of them. */
+struct pool_free_block {
+    pool_free_block *next;
+};
+const size_t pool_class_count = pool_max_size / 16;
+const size_t pool_slab_size = 64 * 1024;
+extern pool_free_block *pool_free_lists[pool_class_count];
+void *pool_alloc_fresh(size_t size_class);
+
 /* A block of `size` bytes (1 to pool_max_size), aligned to 16. */
-void *pool_alloc(size_t size);
-/* Puts back a block from pool_alloc; null is ignored. */
-void pool_free(void *p);
+inline void *pool_alloc(size_t size)
+{
+    size_t cls = (size - 1) / 16;
+    if (cls < pool_class_count) {
+        if (pool_free_block *b = pool_free_lists[cls]) {
+            pool_free_lists[cls] = b->next;
+            return b;
+        }
+    }
+    return pool_alloc_fresh(cls);
+}
+
+/* Puts back a block from pool_alloc; null is ignored. A slab begins with
+ * the size class of its blocks. */
+inline void pool_free(void *p)
+{
+    if (p == nullptr)
+        return;
+    uintptr_t slab = reinterpret_cast<uintptr_t>(p) & ~(uintptr_t)(pool_slab_size - 1);
+    size_t cls = *reinterpret_cast<size_t *>(slab);
+    pool_free_block *b = static_cast<pool_free_block *>(p);
+    b->next = pool_free_lists[cls];
+    pool_free_lists[cls] = b;
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VORL_POOL_OFF 1
