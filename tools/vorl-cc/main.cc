@@ -306,6 +306,11 @@ void *run_clang(void *p)
     clang::tooling::ToolInvocation inv(*r->cmd, std::make_unique<cc_action>(*r->opts),
                                        files.get());
     r->ok = inv.run();
+    /* The handler's stack is static: take it back before the thread ends,
+     * so that nothing which frees a thread's signal stack at its exit (the
+     * sanitizers' runtime does) tries to unmap it. */
+    ss.ss_flags = SS_DISABLE;
+    sigaltstack(&ss, nullptr);
     return nullptr;
 }
 
