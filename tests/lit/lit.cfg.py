@@ -16,7 +16,9 @@ bin_dirs = [os.path.join(config.vorl_obj_root, d)
                       "tools/vorl-cfg", "tests/pass/hooks")]
 config.environment["PATH"] = os.pathsep.join(
     bin_dirs + [os.path.dirname(config.filecheck), config.environment.get("PATH", os.environ["PATH"])])
-config.environment["ASAN_OPTIONS"] = "detect_leaks=0"
+# In the sanitizer build every program run here is checked for leaks as
+# well: a program that loses memory fails its test.
+config.environment["ASAN_OPTIONS"] = "detect_leaks=1"
 config.substitutions.append(("%build", config.vorl_obj_root))
 config.substitutions.append(("%run_py", os.path.join(config.vorl_src_root, "tests", "run", "run.py")))
 config.substitutions.append(("%examples", os.path.join(config.vorl_obj_root, "examples")))
