@@ -22,9 +22,7 @@
  */
 #include "vorl/immed.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <unordered_map>
 
 #include "vorl/aman.h"
 #include "vorl/annote.h"
@@ -36,51 +34,12 @@
 #include "vorl/vorlstreams.h"
 
 /* Instruction records inside instruction records (through the annotations
- * of their instructions) are legal but never deep in a real file. */
+ * of their instructions) are legal but never deep in a real file. Reading
+ * them recurses once per level, and so do printing, writing, cloning and
+ * destroying them (through the annotations); the expressions themselves
+ * are walked without recursion at any depth. */
 static const int max_instr_record_depth = 200;
 static int instr_record_depth = 0;
-
-/* Printing, writing and destroying an instruction immediate recurse through
- * its expression and on into the instruction immediates in the annotations
- * of its nodes. Each expression is at most 1000 levels deep, but a chain of
- * them could nest far deeper; together they may not exceed this. */
-static const unsigned max_instr_record_height = 1000;
-
-/* The height of each instruction immediate read so far, kept until the
- * record that holds it in an annotation asks for it. */
-static std::unordered_map<instruction *, unsigned> instr_record_heights;
-
-/* Levels from i down to the deepest node of its expression or of the
- * instruction immediates in the annotations of its nodes. */
-static unsigned record_height(instruction *i)
-{
-    unsigned h = 0;
-    for (unsigned n = 0; n < i->num_srcs(); n++) {
-        operand s = i->src_op(n);
-        if (s.is_expr()) h = std::max(h, record_height(s.instr()));
-    }
-    if (i->are_annotations()) {
-        annote_list_iter ai(i->annotes());
-        while (!ai.is_empty()) {
-            annote *an = ai.step();
-            annote_def *def = lookup_annote(an->name());
-            if (def != nullptr && def->is_structured()) continue;
-            immed_list_iter vi((immed_list *)an->data());
-            while (!vi.is_empty()) {
-                immed v = vi.step();
-                instruction *held = v.is_instr()                         ? v.instr()
-                                    : (v.is_op() && v.op().is_instr()) ? v.op().instr()
-                                                                       : nullptr;
-                if (held == nullptr) continue;
-                auto found = instr_record_heights.find(held);
-                if (found == instr_record_heights.end()) continue;
-                h = std::max(h, found->second);
-                instr_record_heights.erase(found);
-            }
-        }
-    }
-    return h + 1;
-}
 
 /* The expression as a flat list of its own: flattened, numbered 1, 2, ...,
  * written, and put back together; the instruction comes out unchanged. */
@@ -263,7 +222,7 @@ void immed::read_value(char tag, in_stream *is, base_symtab *syms)
         instr_record_depth++;
         tree_node_list *temp_list = new tree_node_list(is, nullptr, syms);
         instr_record_depth--;
-        temp_list->cvt_to_trees(is->name());
+        temp_list->cvt_to_trees();
         vorl_assert(temp_list->count() == 1);
         tree_node *head_node = temp_list->head()->contents;
         vorl_assert(head_node->is_instr());
@@ -271,13 +230,6 @@ void immed::read_value(char tag, in_stream *is, base_symtab *syms)
         instruction *i = ti->instr();
         ti->remove_instr(i);
         delete temp_list;
-        unsigned height = record_height(i);
-        if (height > max_instr_record_height)
-            error_line(1, nullptr,
-                       "instruction immediate with expressions nested more "
-                       "than %u levels deep in file \"%s\"",
-                       max_instr_record_height, is->name());
-        instr_record_heights[i] = height;
         knd = im_instr;
         v.instrval = i;
         return;

@@ -10,6 +10,8 @@
  */
 #include "vorl/instruction.h"
 
+#include <vector>
+
 #include "vorl/immed.h"
 #include "vorl/stringtable.h"
 #include "vorl/symbols.h"
@@ -88,6 +90,26 @@ void instruction::store_src(operand *slot, operand r)
     *slot = r;
 }
 
+/* Sub-expressions waiting to be destroyed. Destroying a user queues its
+ * sub-expressions here instead of destroying them from inside its own
+ * destructor, and the outermost destruction empties the queue: a tree of
+ * any depth is destroyed without recursing once per level. */
+static std::vector<instruction *> *doomed = new std::vector<instruction *>;
+static boolean destroying = FALSE;
+
+static void destroy_subexpr(instruction *v)
+{
+    doomed->push_back(v);
+    if (destroying) return;
+    destroying = TRUE;
+    while (!doomed->empty()) {
+        instruction *x = doomed->back();
+        doomed->pop_back();
+        delete x;
+    }
+    destroying = FALSE;
+}
+
 void instruction::free_srcs()
 {
     for (unsigned n = 0; n < num_srcs(); n++) {
@@ -102,7 +124,7 @@ void instruction::free_srcs()
         }
         v->remove();
         if (v->par == nullptr)
-            delete v;
+            destroy_subexpr(v);
         else if (is_raw_placeholder(v))
             free_raw_placeholder(v);
     }
@@ -171,23 +193,45 @@ void instruction::remove()
     set_dst(operand());
 }
 
+/* Both walk the expression tree with a stack of their own, so that a tree
+ * of any depth is handled without recursing once per level; the stack
+ * allocates only when there are sub-expressions. */
 void instruction::set_parent(tree_instr *p)
 {
-    vorl_assert_message((par == nullptr) || (p == nullptr),
-                        ("instruction::set_parent - already have a parent"));
-    par = p;
-    for (unsigned n = 0; n < num_srcs(); n++) {
-        operand s = src_op(n);
-        if (s.is_expr()) s.instr()->set_parent(p);
+    std::vector<instruction *> todo;
+    instruction *i = this;
+    for (;;) {
+        vorl_assert_message((i->par == nullptr) || (p == nullptr),
+                            ("instruction::set_parent - already have a "
+                             "parent"));
+        i->par = p;
+        for (unsigned n = 0; n < i->num_srcs(); n++) {
+            operand s = i->src_op(n);
+            if (!s.is_expr()) continue;
+            /* A sub-expression without a parent has none beneath it
+             * either: clearing stops there. */
+            if ((p == nullptr) && (s.instr()->par == nullptr)) continue;
+            todo.push_back(s.instr());
+        }
+        if (todo.empty()) return;
+        i = todo.back();
+        todo.pop_back();
     }
 }
 
 void instruction::clear_numbers()
 {
-    inum = 0;
-    for (unsigned n = 0; n < num_srcs(); n++) {
-        operand s = src_op(n);
-        if (s.is_expr()) s.instr()->clear_numbers();
+    std::vector<instruction *> todo;
+    instruction *i = this;
+    for (;;) {
+        i->inum = 0;
+        for (unsigned n = 0; n < i->num_srcs(); n++) {
+            operand s = i->src_op(n);
+            if (s.is_expr()) todo.push_back(s.instr());
+        }
+        if (todo.empty()) return;
+        i = todo.back();
+        todo.pop_back();
     }
 }
 

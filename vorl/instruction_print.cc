@@ -11,6 +11,8 @@
  */
 #include "vorl/instruction.h"
 
+#include <vector>
+
 #include "vorl/immed.h"
 #include "vorl/symbols.h"
 #include "vorl/trees.h"
@@ -53,12 +55,46 @@ void instruction::print_src_ref(operand s, FILE *fp, int *en)
     }
 }
 
+/* The sub-expressions of a tree are printed by one walk with a stack of
+ * its own, so that a tree of any depth prints without recursing once per
+ * level. While the walk prints a sub-expression's line, the
+ * sub-expressions that line asks for (through the same label counter) are
+ * handed to the walk, which prints them next, in order: the lines come out
+ * as a recursive print would give them. A print with another counter (an
+ * instruction immediate inside an annotation) has a walk of its own. */
+struct subexpr_line {
+    instruction *i;
+    int depth;
+    int label;
+};
+struct subexpr_walk {
+    int *en;                               /* the label counter it serves */
+    std::vector<subexpr_line> asked;       /* asked for by the last line */
+};
+static subexpr_walk *current_walk = nullptr;
+
 void instruction::print_subexpr(operand s, FILE *fp, int depth, int *label,
                                 int *en)
 {
     if (!s.is_expr()) return;
-    s.instr()->print(fp, depth + 1, *label, en);
+    subexpr_line first = {s.instr(), depth + 1, *label};
     (*label)++;
+    if (current_walk != nullptr && current_walk->en == en) {
+        current_walk->asked.push_back(first);
+        return;
+    }
+    subexpr_walk walk = {en, {}};
+    subexpr_walk *outer = current_walk;
+    current_walk = &walk;
+    std::vector<subexpr_line> todo(1, first);
+    while (!todo.empty()) {
+        subexpr_line l = todo.back();
+        todo.pop_back();
+        walk.asked.clear();
+        l.i->print(fp, l.depth, l.label, en);
+        todo.insert(todo.end(), walk.asked.rbegin(), walk.asked.rend());
+    }
+    current_walk = outer;
 }
 
 /* The sub-expressions in source order, which is the reference order of

@@ -6,6 +6,7 @@
 #include "vorl/operand.h"
 
 #include <unordered_set>
+#include <vector>
 
 #include "vorl/immed.h"
 #include "vorl/instruction.h"
@@ -195,6 +196,85 @@ operand operand::clone(base_symtab *dst_scope) const
     return clone_helper(&r, FALSE);
 }
 
+/* An expression tree is cloned, and its references found, by one walk with
+ * a stack of its own, so that a tree of any depth is handled without
+ * recursing once per level. The walk calls the instructions' own
+ * operations one at a time; while it runs one for an instruction, that
+ * instruction's sub-expressions are left to the walk (a copy gets a null
+ * source there, which the walk then fills in). A tree met on the way that
+ * is not one of those (an instruction immediate in an annotation) has a
+ * walk of its own. */
+static instruction *walk_current = nullptr;
+
+static boolean left_to_walk(instruction *sub)
+{
+    return walk_current != nullptr && sub->dst_op() == operand(walk_current);
+}
+
+namespace {
+struct tree_step {
+    instruction *i;
+    instruction *copy;
+    unsigned next;   /* the next source to look at */
+};
+}  // namespace
+
+/* The next source of i from n on that is a sub-expression, or num_srcs. */
+static unsigned next_subexpr(instruction *i, unsigned n)
+{
+    while (n < i->num_srcs() && !i->src_op(n).is_expr()) n++;
+    return n;
+}
+
+static void find_tree_refs(instruction *root, base_symtab *dst_scope,
+                           replacements *r)
+{
+    instruction *outer = walk_current;
+    std::vector<tree_step> stack(1, tree_step{root, nullptr, 0});
+    walk_current = root;
+    root->find_exposed_refs(dst_scope, r);
+    while (!stack.empty()) {
+        tree_step &t = stack.back();
+        unsigned n = next_subexpr(t.i, t.next);
+        if (n >= t.i->num_srcs()) {
+            stack.pop_back();
+            continue;
+        }
+        t.next = n + 1;
+        instruction *sub = t.i->src_op(n).instr();
+        walk_current = sub;
+        sub->find_exposed_refs(dst_scope, r);
+        stack.push_back({sub, nullptr, 0});
+    }
+    walk_current = outer;
+}
+
+static instruction *clone_tree(instruction *root, replacements *r,
+                               boolean no_copy)
+{
+    instruction *outer = walk_current;
+    walk_current = root;
+    instruction *root_copy = root->clone_helper(r, no_copy);
+    std::vector<tree_step> stack(1, tree_step{root, root_copy, 0});
+    while (!stack.empty()) {
+        tree_step &t = stack.back();
+        unsigned n = next_subexpr(t.i, t.next);
+        if (n >= t.i->num_srcs()) {
+            stack.pop_back();
+            continue;
+        }
+        t.next = n + 1;
+        instruction *user_copy = t.copy;
+        instruction *sub = t.i->src_op(n).instr();
+        walk_current = sub;
+        instruction *sub_copy = sub->clone_helper(r, no_copy);
+        if (!no_copy) user_copy->set_src_op(n, operand(sub_copy));
+        stack.push_back({sub, sub_copy, 0});
+    }
+    walk_current = outer;
+    return root_copy;
+}
+
 void operand::find_exposed_refs(base_symtab *dst_scope, replacements *r) const
 {
     switch (kind()) {
@@ -203,7 +283,7 @@ void operand::find_exposed_refs(base_symtab *dst_scope, replacements *r) const
         return;
     case OPER_INSTR:
         if (is_expr()) {
-            instr()->find_exposed_refs(dst_scope, r);
+            if (!left_to_walk(instr())) find_tree_refs(instr(), dst_scope, r);
         } else {
             r->add_instr_ref(instr());
         }
@@ -219,7 +299,10 @@ operand operand::clone_helper(replacements *r, boolean no_copy) const
     case OPER_SYM:
         return operand(static_cast<var_sym *>(symbol()->clone_helper(r)));
     case OPER_INSTR: {
-        if (is_expr()) return operand(instr()->clone_helper(r, no_copy));
+        if (is_expr()) {
+            if (left_to_walk(instr())) return no_copy ? *this : operand();
+            return operand(clone_tree(instr(), r, no_copy));
+        }
         /* A flat-list reference: the user has a single source naming the
          * instruction, so the pair registered for it is used up here. */
         instruction_list_iter old_inli(&r->oldinstrs);

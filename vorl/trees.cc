@@ -9,6 +9,7 @@
 #include "vorl/trees.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "vorl/fileset.h"
 #include "vorl/immed.h"
@@ -163,22 +164,37 @@ void tree_instr::remove_instr(instruction *i)
     if (i == ins) ins = nullptr;
 }
 
-static void instr_map_rec(instruction *i, instr_map_f f, void *x,
-                          boolean preorder)
-{
-    push_clue(i);
-    if (preorder) f(i, x);
-    for (unsigned n = 0; n < i->num_srcs(); n++) {
-        operand s = i->src_op(n);
-        if (s.is_expr()) instr_map_rec(s.instr(), f, x, preorder);
-    }
-    if (!preorder) f(i, x);
-    pop_clue(i);
-}
-
+/* Visits the expression tree with a stack of its own, so that any depth
+ * is walked without recursing once per level. Each instruction is a clue
+ * while it and its sub-expressions are visited. */
 void tree_instr::instr_map(instr_map_f f, void *x, boolean preorder)
 {
-    if (ins != nullptr) instr_map_rec(ins, f, x, preorder);
+    if (ins == nullptr) return;
+    struct visit {
+        instruction *i;
+        unsigned next;   /* the next source to look at */
+    };
+    std::vector<visit> stack;
+    push_clue(ins);
+    if (preorder) f(ins, x);
+    stack.push_back({ins, 0});
+    while (!stack.empty()) {
+        visit &v = stack.back();
+        instruction *i = v.i;
+        unsigned n = v.next;
+        while (n < i->num_srcs() && !i->src_op(n).is_expr()) n++;
+        if (n >= i->num_srcs()) {
+            if (!preorder) f(i, x);
+            pop_clue(i);
+            stack.pop_back();
+            continue;
+        }
+        v.next = n + 1;
+        instruction *k = i->src_op(n).instr();
+        push_clue(k);
+        if (preorder) f(k, x);
+        stack.push_back({k, 0});
+    }
 }
 
 void tree_instr::clear_numbers()
@@ -419,18 +435,33 @@ void tree_if::clear_numbers()
  * flatten
  */
 
-/* Moves every expression source of i, held in node t, into a node of its
- * own just before t, sub-expressions first. */
+/* Gives every sub-expression of i, held in node t, a node of its own just
+ * before t. The nodes come in post-order (a sub-expression's own
+ * sub-expressions before it, sources in order), the order the records are
+ * written in. Leaves are detached first, so that each detachment touches
+ * one instruction and the whole tree takes time in proportion to its
+ * size, at any depth. */
 static void flatten_sources(tree_instr *t, instruction *i)
 {
-    for (unsigned n = 0; n < i->num_srcs(); n++) {
-        operand s = i->src_op(n);
-        if (!s.is_expr()) continue;
-        instruction *k = s.instr();
-        t->remove_instr(k);
-        tree_instr *kt = new tree_instr(k);
-        t->parent()->insert_before(kt, t->list_e());
-        flatten_sources(kt, k);
+    struct visit {
+        instruction *i;
+        unsigned next;
+    };
+    std::vector<visit> stack(1, visit{i, 0});
+    while (!stack.empty()) {
+        visit &v = stack.back();
+        instruction *u = v.i;
+        unsigned n = v.next;
+        while (n < u->num_srcs() && !u->src_op(n).is_expr()) n++;
+        if (n < u->num_srcs()) {
+            v.next = n + 1;
+            stack.push_back({u->src_op(n).instr(), 0});
+            continue;
+        }
+        stack.pop_back();
+        if (u == i) break;
+        t->remove_instr(u);
+        t->parent()->insert_before(new tree_instr(u), t->list_e());
     }
 }
 
@@ -476,41 +507,47 @@ static boolean ends_expr(tree_node *t)
     return i == nullptr || ends_expression(i);
 }
 
-/* Deepest expression tree that cvt_to_trees builds. A flat list from a
- * file may chain as many instructions as the file holds, and every
- * operation on a tree (printing, writing, destroying, cloning) recurses
- * once per level: beyond this the list is refused instead. */
-static const unsigned max_expr_depth = 1000;
-
 struct cvt_context {
     proc_symtab *pst;      /* where promoted values get their variables */
-    const char *file;      /* the file the list was read from, or null */
-    instruction *top;      /* the top of the tree being built */
 };
 
 /* Takes the producers that i's flat-list references name out of the list
- * and makes them (recursively) sub-expressions of i, which lies `depth`
- * levels below the top of its tree. */
-static void pull_sources(instruction *i, const cvt_context *c, unsigned depth)
+ * and makes them (and theirs, and so on) sub-expressions of i. A stack of
+ * its own holds the producers being pulled, so that a chain of any length
+ * becomes a tree without recursing once per level; each producer is linked
+ * to its user once its own sources are in place, so only the top of the
+ * tree (which alone has a node) hands its node to the whole tree. */
+static void pull_sources(instruction *i)
 {
-    if (depth >= max_expr_depth)
-        error_line(1, nullptr,
-                   "expression of instruction %u is nested more than %u "
-                   "levels deep (file \"%s\")",
-                   c->top->number(), max_expr_depth,
-                   c->file != nullptr ? c->file : "(no file)");
-    for (unsigned n = 0; n < i->num_srcs(); n++) {
-        operand s = i->src_op(n);
-        if (!s.is_instr() || s.is_expr()) continue;
-        instruction *ri = s.instr();
+    struct pull {
+        instruction *i;
+        unsigned next;   /* the next source to look at */
+        unsigned slot;   /* the source of the user below naming i */
+    };
+    std::vector<pull> stack(1, pull{i, 0, 0});
+    while (!stack.empty()) {
+        pull &p = stack.back();
+        instruction *u = p.i;
+        unsigned n = p.next;
+        for (; n < u->num_srcs(); n++) {
+            operand s = u->src_op(n);
+            if (s.is_instr() && !s.is_expr()) break;
+        }
+        if (n >= u->num_srcs()) {
+            unsigned slot = p.slot;
+            stack.pop_back();
+            if (!stack.empty()) stack.back().i->set_src_op(slot, operand(u));
+            continue;
+        }
+        p.next = n + 1;
+        instruction *ri = u->src_op(n).instr();
         tree_instr *ti = ri->parent();
         vorl_assert(ti->instr() == ri);
         tree_node_list *l = ti->parent();
         if (l != nullptr) delete l->remove(ti->list_e());
         ti->remove_instr(ri);
         delete ti;
-        pull_sources(ri, c, depth + 1);
-        i->set_src_op(n, s);
+        stack.push_back({ri, 0, n});
     }
 }
 
@@ -533,8 +570,7 @@ static void promote_node(tree_node_list_e *te, cvt_context *c)
     pi->remove();
     pi->set_dst(operand(v));
     ui->set_src_op(n, operand(v));
-    c->top = pi;
-    pull_sources(pi, c, 0);
+    pull_sources(pi);
 }
 
 static void cvt_node(tree_node *t, void *x)
@@ -542,10 +578,8 @@ static void cvt_node(tree_node *t, void *x)
     cvt_context *c = (cvt_context *)x;
     proc_symtab *pst = c->pst;
     if (!ends_expr(t)) return;
-    if (t->is_instr() && ((tree_instr *)t)->instr() != nullptr) {
-        c->top = ((tree_instr *)t)->instr();
-        pull_sources(c->top, c, 0);
-    }
+    if (t->is_instr() && ((tree_instr *)t)->instr() != nullptr)
+        pull_sources(((tree_instr *)t)->instr());
     tree_node_list_e *te = t->list_e()->prev();
     while (te != nullptr && !ends_expr(te->contents)) {
         tree_node *ti = te->contents;
@@ -565,14 +599,12 @@ static void cvt_node(tree_node *t, void *x)
     }
 }
 
-void tree_node_list::cvt_to_trees(const char *file_name)
+void tree_node_list::cvt_to_trees()
 {
-    cvt_context c = {nullptr, file_name, nullptr};
+    cvt_context c = {nullptr};
     proc_sym *ps = par != nullptr ? par->proc() : nullptr;
     tree_proc *tp = ps != nullptr ? ps->block() : nullptr;
     if (tp != nullptr) c.pst = tp->proc_syms();
-    if (c.file == nullptr && ps != nullptr && ps->file() != nullptr)
-        c.file = ps->file()->in_name();
     map(cvt_node, &c, TRUE, TRUE);
 }
 

@@ -194,10 +194,10 @@ public:
     /* Every instruction into its own tree_instr, producers first. */
     void flatten();
     /* Flat list to expression trees, promoting values used across
-     * expressions into new variables. A list whose trees would be nested
-     * more than 1000 levels deep is a fatal error naming file_name (by
-     * default the input file of the list's procedure). */
-    void cvt_to_trees(const char *file_name = nullptr);
+     * expressions into new variables. Trees of any depth are built (and
+     * printed, written, cloned and destroyed) without recursing once per
+     * level. */
+    void cvt_to_trees();
 
     /* Operand form: one tree_instr holding a cpy with a null destination. */
     boolean is_op();

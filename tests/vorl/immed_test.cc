@@ -442,23 +442,26 @@ static instruction *nested_expressions(type_node *t, char *note, int levels, int
     return inner;
 }
 
-TEST_F(ImmedRecordTest, InstructionImmediatesNestAtMostAThousandLevelsInAll)
+TEST_F(ImmedRecordTest, NestedInstructionImmediatesAreLimitedOnlyWhereReadingRecurses)
 {
     char *note = lexicon->enter("nesting_note")->sp;
     if (lookup_annote(note) == nullptr) register_annote(new annote_def(note, TRUE));
-    immed whole(nested_expressions(int_t, note, 10, 100, 0));
+    /* Ten expressions of 100 levels, 1001 in all, read back as they were:
+     * only reading an immediate inside another recurses. */
+    immed whole(nested_expressions(int_t, note, 10, 100, 1));
     immed_list owner(whole);
     std::vector<immed> back = round_trip({whole});
     ASSERT_EQ(back.size(), 1u);
     immed_list back_owner(back[0]);
+    EXPECT_EQ(printed([&](FILE *fp) { back[0].print(fp); }),
+              printed([&](FILE *fp) { whole.print(fp); }));
 
-    /* Each expression is well within its own limit; together they nest
-     * 1001 levels, which printing and destroying would recurse through. */
-    immed deeper(nested_expressions(int_t, note, 10, 100, 1));
-    immed_list deeper_owner(deeper);
-    EXPECT_EXIT(round_trip({deeper}), ::testing::ExitedWithCode(1),
-                lit("instruction immediate with expressions nested more than 1000 levels "
-                    "deep in file \"" + path + "\""));
+    /* 201 immediates inside one another are refused on reading. */
+    immed deep(nested_expressions(int_t, note, 201, 1, 0));
+    immed_list deep_owner(deep);
+    EXPECT_EXIT(round_trip({deep}), ::testing::ExitedWithCode(1),
+                lit("instruction immediates nested more than 200 deep in file \"" + path +
+                    "\""));
 }
 
 TEST_F(ImmedRecordTest, PoppedInstructionOutlivesItsList)

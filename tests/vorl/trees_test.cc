@@ -4,6 +4,8 @@
 // form, and cloning with its replacement record.
 #include "fileset_fixture.h"
 
+#include <pthread.h>
+
 using namespace vorl_files;
 
 namespace {
@@ -377,24 +379,93 @@ static void append_chain(tree_node_list *body, int levels)
     body->append(new tree_instr(ret));
 }
 
-TEST_F(trees, ExpressionTreesAreBuiltUpToAThousandLevels)
+// Runs f on a thread whose stack is far smaller than an operation that
+// recursed once per level of a deep tree would need.
+template <typename F> static void on_small_stack(size_t bytes, F f)
 {
-    append_chain(body, 1000);
-    body->cvt_to_trees();
-    ASSERT_EQ(body->count(), 1);
-    int levels = 1;
-    for (instruction *in = instr_of(body->head()->contents);
-         in->num_srcs() > 0 && in->src_op(0).is_expr(); in = in->src_op(0).instr())
-        levels++;
-    EXPECT_EQ(levels, 1000);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, bytes);
+    pthread_t th;
+    auto run = [](void *fp) -> void * {
+        (*(F *)fp)();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&th, &attr, run, &f), 0);
+    pthread_join(th, nullptr);
+    pthread_attr_destroy(&attr);
 }
 
-TEST_F(trees, DeeperExpressionTreesAreRefused)
+static int tree_levels(instruction *in)
 {
-    append_chain(body, 1001);
-    EXPECT_EXIT(body->cvt_to_trees("deep.vorl"), ::testing::ExitedWithCode(1),
-                "expression of instruction 77 is nested more than 1000 levels deep "
-                "\\(file \"deep.vorl\"\\)");
+    int levels = 1;
+    for (; in->num_srcs() > 0 && in->src_op(0).is_expr(); in = in->src_op(0).instr())
+        levels++;
+    return levels;
+}
+
+// A chain of 50,000 levels on a 512 KiB stack: built into one tree,
+// numbered, cloned, written and read back, flattened and destroyed.
+TEST_F(trees, DeepExpressionTreesNeedNoDeepStack)
+{
+    const int levels = 50000;
+    append_chain(body, levels);
+    on_small_stack(512 * 1024, [&] {
+        body->cvt_to_trees();
+        ASSERT_EQ(body->count(), 1);
+        instruction *top = instr_of(body->head()->contents);
+        EXPECT_EQ(tree_levels(top), levels);
+
+        p->block()->number_instrs();
+        unsigned numbered = 0;
+        ((tree_instr *)body->head()->contents)->instr_map(
+            [](instruction *in, void *x) { *(unsigned *)x += in->number() != 0; }, &numbered,
+            FALSE);
+        EXPECT_EQ(numbered, (unsigned)levels);
+
+        instruction *copy = top->clone();
+        EXPECT_EQ(tree_levels(copy), levels);
+        EXPECT_EQ(copy->src_op(0).instr()->dst_op(), operand(copy));
+        delete copy;
+
+        tree_node_list *back = write_and_read(body, p->block());
+        EXPECT_EQ(back->count(), levels);
+        back->cvt_to_trees();
+        ASSERT_EQ(back->count(), 1);
+        EXPECT_EQ(tree_levels(instr_of(back->head()->contents)), levels);
+        delete back;
+
+        top->clear_numbers();
+        EXPECT_EQ(top->src_op(0).instr()->number(), 0u);
+        body->flatten();
+        EXPECT_EQ(body->count(), levels);
+        EXPECT_EQ(instr_of(body->head()->contents)->opcode(), io_ldc);
+        body->cvt_to_trees();
+        delete body->pop();
+        EXPECT_TRUE(body->is_empty());
+    });
+}
+
+// Printing a deep tree gives the lines of a recursive print, and needs no
+// deep stack either (the lines indent with depth, so fewer levels here).
+TEST_F(trees, DeepExpressionTreesPrintWithoutADeepStack)
+{
+    append_chain(body, 4000);
+    body->cvt_to_trees();
+    std::string text;
+    on_small_stack(128 * 1024, [&] {
+        text = printed([&](FILE *fp) { body->print(fp, 0); });
+    });
+    size_t lines = 0, last = 0;
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+        lines++;
+        last = at;
+    }
+    EXPECT_EQ(lines, 4000u);
+    // The innermost line: the load, labelled by the last reference above it.
+    std::string final_line = text.substr(text.rfind('\n', last - 1) + 1);
+    EXPECT_NE(final_line.find("e3999: ldc"), std::string::npos);
+    EXPECT_NE(text.find("e3997: neg t:g4 (i.32) e3998\n"), std::string::npos);
 }
 
 TEST_F(trees, ValuesUsedAcrossExpressionsArePromotedToVariables)

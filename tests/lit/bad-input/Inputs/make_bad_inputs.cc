@@ -13,6 +13,8 @@
 //   nested-immediates.vorl  ten instruction immediates, each in an
 //                         annotation of the deepest node of the next one's
 //                         expression, 1001 levels in all
+// (the deep expression and the nested immediates are taken by every tool:
+// they pin that depth alone is no fault)
 // Not built by the project; to refresh the files after a format change:
 //   g++ -std=c++17 -I. -Itests tests/lit/bad-input/Inputs/make_bad_inputs.cc
 //       build/vorl/libvorl.a -lgtest -pthread -o /tmp/make_bad_inputs   (one line)
