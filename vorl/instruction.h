@@ -26,6 +26,7 @@
 #define VORL_INSTRUCTION_H
 
 #include <cstdio>
+#include <vector>
 
 #include "vorl/misc.h"
 #include "vorl/dlist.h"
@@ -153,6 +154,37 @@ public:
      * node already read into the list under construction, or null. */
     static instruction *read(in_stream *is, base_symtab *syms, tree_node *t);
 };
+
+/* Walks the expression tree under root depth first, sources in order, with
+ * a stack of its own, so that a tree of any depth is walked without
+ * recursing once per level. enter(user, n, sub) is called as the walk goes
+ * down into sub, the sub-expression that source n of user names (and
+ * before sub's own sources are looked at); leave(i) once all of i's
+ * sub-expressions are done, root last. */
+template <typename Enter, typename Leave>
+void walk_subexprs(instruction *root, Enter enter, Leave leave)
+{
+    struct step {
+        instruction *i;
+        unsigned next;   /* the next source to look at */
+    };
+    std::vector<step> stack(1, step{root, 0});
+    while (!stack.empty()) {
+        step &s = stack.back();
+        instruction *user = s.i;
+        unsigned n = s.next;
+        while (n < user->num_srcs() && !user->src_op(n).is_expr()) n++;
+        if (n >= user->num_srcs()) {
+            stack.pop_back();
+            leave(user);
+            continue;
+        }
+        s.next = n + 1;
+        instruction *sub = user->src_op(n).instr();
+        enter(user, n, sub);
+        stack.push_back({sub, 0});
+    }
+}
 
 /* Two sources: src1, src2. Also the mark (io_mrk) and io_nop. */
 class in_rrr : public instruction {

@@ -134,33 +134,20 @@ void instruction::write_dst(out_stream *os)
 static instruction *writing_own_record = nullptr;
 
 /* A sub-expression's record and those of its own sub-expressions come
- * first, in post-order. One walk with a stack of its own writes them all,
- * so that a tree of any depth is written without recursing once per
- * level; the records it asks for in turn are already written. */
+ * first, in post-order. One walk writes them all, so that a tree of any
+ * depth is written without recursing once per level; the records it asks
+ * for in turn are already written. */
 void instruction::write_src_expr(operand s, out_stream *os)
 {
     if (!s.is_expr() || writing_own_record == this) return;
-    struct visit {
-        instruction *i;
-        unsigned next;
-    };
-    std::vector<visit> stack(1, visit{s.instr(), 0});
-    while (!stack.empty()) {
-        visit &v = stack.back();
-        instruction *i = v.i;
-        unsigned n = v.next;
-        while (n < i->num_srcs() && !i->src_op(n).is_expr()) n++;
-        if (n < i->num_srcs()) {
-            v.next = n + 1;
-            stack.push_back({i->src_op(n).instr(), 0});
-            continue;
-        }
-        stack.pop_back();
-        instruction *outer = writing_own_record;
-        writing_own_record = i;
-        i->write(os);
-        writing_own_record = outer;
-    }
+    walk_subexprs(
+        s.instr(), [](instruction *, unsigned, instruction *) {},
+        [os](instruction *i) {
+            instruction *outer = writing_own_record;
+            writing_own_record = i;
+            i->write(os);
+            writing_own_record = outer;
+        });
 }
 
 /* ANNOTES: [count of output annotations][annotation record x count] */

@@ -211,41 +211,19 @@ static boolean left_to_walk(instruction *sub)
     return walk_current != nullptr && sub->dst_op() == operand(walk_current);
 }
 
-namespace {
-struct tree_step {
-    instruction *i;
-    instruction *copy;
-    unsigned next;   /* the next source to look at */
-};
-}  // namespace
-
-/* The next source of i from n on that is a sub-expression, or num_srcs. */
-static unsigned next_subexpr(instruction *i, unsigned n)
-{
-    while (n < i->num_srcs() && !i->src_op(n).is_expr()) n++;
-    return n;
-}
-
 static void find_tree_refs(instruction *root, base_symtab *dst_scope,
                            replacements *r)
 {
     instruction *outer = walk_current;
-    std::vector<tree_step> stack(1, tree_step{root, nullptr, 0});
     walk_current = root;
     root->find_exposed_refs(dst_scope, r);
-    while (!stack.empty()) {
-        tree_step &t = stack.back();
-        unsigned n = next_subexpr(t.i, t.next);
-        if (n >= t.i->num_srcs()) {
-            stack.pop_back();
-            continue;
-        }
-        t.next = n + 1;
-        instruction *sub = t.i->src_op(n).instr();
-        walk_current = sub;
-        sub->find_exposed_refs(dst_scope, r);
-        stack.push_back({sub, nullptr, 0});
-    }
+    walk_subexprs(
+        root,
+        [&](instruction *, unsigned, instruction *sub) {
+            walk_current = sub;
+            sub->find_exposed_refs(dst_scope, r);
+        },
+        [](instruction *) {});
     walk_current = outer;
 }
 
@@ -254,23 +232,19 @@ static instruction *clone_tree(instruction *root, replacements *r,
 {
     instruction *outer = walk_current;
     walk_current = root;
-    instruction *root_copy = root->clone_helper(r, no_copy);
-    std::vector<tree_step> stack(1, tree_step{root, root_copy, 0});
-    while (!stack.empty()) {
-        tree_step &t = stack.back();
-        unsigned n = next_subexpr(t.i, t.next);
-        if (n >= t.i->num_srcs()) {
-            stack.pop_back();
-            continue;
-        }
-        t.next = n + 1;
-        instruction *user_copy = t.copy;
-        instruction *sub = t.i->src_op(n).instr();
-        walk_current = sub;
-        instruction *sub_copy = sub->clone_helper(r, no_copy);
-        if (!no_copy) user_copy->set_src_op(n, operand(sub_copy));
-        stack.push_back({sub, sub_copy, 0});
-    }
+    /* The copies of the instructions on the walk's way down: the last is
+     * the copy of the user whose sub-expression comes next. */
+    std::vector<instruction *> copies(1, root->clone_helper(r, no_copy));
+    instruction *root_copy = copies[0];
+    walk_subexprs(
+        root,
+        [&](instruction *, unsigned n, instruction *sub) {
+            walk_current = sub;
+            instruction *sub_copy = sub->clone_helper(r, no_copy);
+            if (!no_copy) copies.back()->set_src_op(n, operand(sub_copy));
+            copies.push_back(sub_copy);
+        },
+        [&](instruction *) { copies.pop_back(); });
     walk_current = outer;
     return root_copy;
 }

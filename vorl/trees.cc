@@ -164,37 +164,23 @@ void tree_instr::remove_instr(instruction *i)
     if (i == ins) ins = nullptr;
 }
 
-/* Visits the expression tree with a stack of its own, so that any depth
- * is walked without recursing once per level. Each instruction is a clue
- * while it and its sub-expressions are visited. */
+/* Visits the expression tree without recursing once per level. Each
+ * instruction is a clue while it and its sub-expressions are visited. */
 void tree_instr::instr_map(instr_map_f f, void *x, boolean preorder)
 {
     if (ins == nullptr) return;
-    struct visit {
-        instruction *i;
-        unsigned next;   /* the next source to look at */
-    };
-    std::vector<visit> stack;
     push_clue(ins);
     if (preorder) f(ins, x);
-    stack.push_back({ins, 0});
-    while (!stack.empty()) {
-        visit &v = stack.back();
-        instruction *i = v.i;
-        unsigned n = v.next;
-        while (n < i->num_srcs() && !i->src_op(n).is_expr()) n++;
-        if (n >= i->num_srcs()) {
+    walk_subexprs(
+        ins,
+        [&](instruction *, unsigned, instruction *sub) {
+            push_clue(sub);
+            if (preorder) f(sub, x);
+        },
+        [&](instruction *i) {
             if (!preorder) f(i, x);
             pop_clue(i);
-            stack.pop_back();
-            continue;
-        }
-        v.next = n + 1;
-        instruction *k = i->src_op(n).instr();
-        push_clue(k);
-        if (preorder) f(k, x);
-        stack.push_back({k, 0});
-    }
+        });
 }
 
 void tree_instr::clear_numbers()
@@ -443,26 +429,13 @@ void tree_if::clear_numbers()
  * size, at any depth. */
 static void flatten_sources(tree_instr *t, instruction *i)
 {
-    struct visit {
-        instruction *i;
-        unsigned next;
-    };
-    std::vector<visit> stack(1, visit{i, 0});
-    while (!stack.empty()) {
-        visit &v = stack.back();
-        instruction *u = v.i;
-        unsigned n = v.next;
-        while (n < u->num_srcs() && !u->src_op(n).is_expr()) n++;
-        if (n < u->num_srcs()) {
-            v.next = n + 1;
-            stack.push_back({u->src_op(n).instr(), 0});
-            continue;
-        }
-        stack.pop_back();
-        if (u == i) break;
-        t->remove_instr(u);
-        t->parent()->insert_before(new tree_instr(u), t->list_e());
-    }
+    walk_subexprs(
+        i, [](instruction *, unsigned, instruction *) {},
+        [&](instruction *u) {
+            if (u == i) return;
+            t->remove_instr(u);
+            t->parent()->insert_before(new tree_instr(u), t->list_e());
+        });
 }
 
 static void flatten_node(tree_node *t, void *)
