@@ -246,6 +246,8 @@ pass_step filter_step(const char *command, filter_form form)
         stop("%s \"%s\": %s", form == FILTER_JSON ? "-filter" : "-text-filter", command,
              error.c_str());
     std::string name = std::string(form == FILTER_JSON ? "filter " : "text-filter ") + command;
-    return {strdup(name.c_str()),
+    /* Interned: the step's name lasts the run, freed with the library's
+     * strings. */
+    return {lexicon->enter(name.c_str())->sp,
             [f](simple_instr *list, char *proc_name) { return run_filter(f, list, proc_name); }};
 }
