@@ -5,9 +5,18 @@
 
 #include <unordered_map>
 
-static std::unordered_map<const simple_instr *, simple_source_line> &positions()
+#include "vorl/pool.h"
+
+/* An entry per lowered instruction: the nodes come from the library's
+ * pools. */
+typedef std::unordered_map<const simple_instr *, simple_source_line,
+                           std::hash<const simple_instr *>, std::equal_to<const simple_instr *>,
+                           pool_allocator<std::pair<const simple_instr *const, simple_source_line>>>
+    position_table;
+
+static position_table &positions()
 {
-    static std::unordered_map<const simple_instr *, simple_source_line> table;
+    static position_table table;
     return table;
 }
 

@@ -30,15 +30,21 @@
 #include "simple/regmap.h"
 #include "simple/simple_internal.h"
 #include "simple/simplify.h"
+#include "vorl/pool.h"
 #include "vorl/vorl.h"
 
-static std::unordered_map<int, instruction *> nr_stat;
+/* Maps and sets of this file take an entry per instruction: their nodes
+ * come from the library's pools. */
+static std::unordered_map<int, instruction *, std::hash<int>, std::equal_to<int>,
+                          pool_allocator<std::pair<const int, instruction *>>>
+    nr_stat;
 static proc_sym *current_proc = nullptr;
 static op_map *cur_ops = nullptr;
 static tree_node_list *tnl = nullptr;
 
 /* Temporary numbers written on instructions of this procedure so far. */
-static std::unordered_set<int> written_temps;
+static std::unordered_set<int, std::hash<int>, std::equal_to<int>, pool_allocator<int>>
+    written_temps;
 /* The instruction being raised and its position in the list, from 1. */
 static simple_instr *cur_instr = nullptr;
 static unsigned cur_pos = 0;
@@ -380,7 +386,9 @@ void translate_proc(simple_instr *s, proc_sym *p, op_map *o, annote *line_annote
         tnl->push(new tree_instr(mrk));
     }
     written_temps.clear();
-    std::unordered_set<simple_instr *> seen;
+    std::unordered_set<simple_instr *, std::hash<simple_instr *>, std::equal_to<simple_instr *>,
+                       pool_allocator<simple_instr *>>
+        seen;
     cur_pos = 0;
     while (s != nullptr) {
         cur_pos++;

@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 const size_t pool_max_size = 256;
 
@@ -93,5 +94,40 @@ inline void pool_free(void *p)
             ::operator delete(p);                                             \
     }
 #endif
+
+/* An allocator for the node-based standard containers (maps and sets): a
+ * node of up to pool_max_size bytes comes from the pools, anything larger
+ * (bucket arrays, long vectors) from the heap. Containers keyed per
+ * instruction otherwise pay malloc's general case once a node. */
+template <typename T> struct pool_allocator {
+    typedef T value_type;
+    pool_allocator() = default;
+    template <typename U> pool_allocator(const pool_allocator<U> &) {}
+
+    static bool pooled(size_t n)
+    {
+#ifdef VORL_POOL_OFF
+        (void)n;
+        return false;
+#else
+        return n != 0 && n * sizeof(T) <= pool_max_size && alignof(T) <= 16;
+#endif
+    }
+    T *allocate(size_t n)
+    {
+        if (pooled(n))
+            return static_cast<T *>(pool_alloc(n * sizeof(T)));
+        return static_cast<T *>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T *p, size_t n)
+    {
+        if (pooled(n))
+            pool_free(p);
+        else
+            ::operator delete(p);
+    }
+    template <typename U> bool operator==(const pool_allocator<U> &) const { return true; }
+    template <typename U> bool operator!=(const pool_allocator<U> &) const { return false; }
+};
 
 #endif /* VORL_POOL_H */
