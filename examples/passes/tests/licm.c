@@ -1,0 +1,37 @@
+// Pure expressions of values the loop does not write are computed once in
+// a preheader before the header's label; loads, divisions and anything
+// reading a variable the loop writes stay in the loop.
+// RUN: vorl-cc %s -o %t.vorl
+// RUN: vorl-opt -verify-each -load %passes/licm.so -pass licm %t.vorl %t.out.vorl > /dev/null
+// RUN: vorl-simple %t.out.vorl | FileCheck %s
+
+// CHECK-LABEL: Procedure invariant:
+// CHECK: mul  (s.32) [[T:t[0-9]+]] = r2, r3
+// CHECK-NEXT: cpy  (s.32) [[M:r[0-9]+]] = [[T]]
+// CHECK: L[[HEAD:[0-9]+]]:
+// CHECK-NOT: mul  (s.32)
+// CHECK: load
+// CHECK: div
+// CHECK: add  (s.32) {{t[0-9]+}} = {{[rt][0-9]+}}, [[M]]
+// CHECK: jmp L[[HEAD]]
+int invariant(int *p, int a, int b, int n)
+{
+    int s = 0, i;
+    for (i = 0; i < n; i++)
+        s = s + p[i] / a + a * b;
+    return s;
+}
+
+// CHECK-LABEL: Procedure stays:
+// CHECK: L[[HEAD:[0-9]+]]:
+// CHECK: load (s.32) {{t[0-9]+}} = *r2
+// CHECK: jmp L[[HEAD]]
+int stays(int *p, int *q, int n)
+{
+    int s = 0, i;
+    for (i = 0; i < n; i++) {
+        s = s + *q;
+        *p = s;
+    }
+    return s;
+}
