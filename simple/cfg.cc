@@ -27,6 +27,11 @@ static simple_block empty_block(unsigned id)
 static void split_blocks(simple_cfg &g, simple_instr *list)
 {
     g.blocks.push_back(empty_block(0));
+    /* sized once: rehashing a large procedure's table costs more than the walk */
+    size_t n = 0;
+    for (simple_instr *s = list; s != nullptr; s = s->next)
+        n++;
+    g.instr_block.reserve(n);
     bool start = true;
     for (simple_instr *s = list; s != nullptr; s = s->next) {
         if (start || s->opcode == LABEL_OP) {
