@@ -40,7 +40,7 @@ extern "C" void _simple_error(const char *msg, const char *file, int line)
     fflush(stdout);
     /* The library's error hook covers the simple form's errors too. */
     if (_vorl_longjmp_env != nullptr)
-        longjmp(*_vorl_longjmp_env, 1);
+        vorl_error_jump();
     fprintf(stderr, "Error: %s (%s:%d)\n", msg, file, line);
     exit(-1);
 }

@@ -41,6 +41,10 @@
 static const int max_instr_record_depth = 200;
 static int instr_record_depth = 0;
 
+/* An error's jump abandons the reads this counts. */
+static const bool instr_record_depth_forgotten_on_jump =
+    (on_vorl_jump([] { instr_record_depth = 0; }), true);
+
 /* The expression as a flat list of its own: flattened, numbered 1, 2, ...,
  * written, and put back together; the instruction comes out unchanged. */
 static void write_instr_record(instruction *i, out_stream *os)

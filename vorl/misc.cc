@@ -27,12 +27,31 @@ const char **warnings_seen = nullptr;
 uint32_t warning_record_length = 0;
 clue_data_list *clue_stack = nullptr;
 
+/* Constant-initialised, so that units may register from their static
+ * initialisers in any order. */
+static void (*jump_forgetters[16])() = {};
+static int num_jump_forgetters = 0;
+
+void on_vorl_jump(void (*forget)())
+{
+    vorl_assert(num_jump_forgetters < 16);
+    jump_forgetters[num_jump_forgetters++] = forget;
+}
+
+/* The jump leaves the frames between here and setjmp behind. */
+void vorl_error_jump()
+{
+    for (int i = 0; i < num_jump_forgetters; i++)
+        jump_forgetters[i]();
+    longjmp(*_vorl_longjmp_env, 1);
+}
+
 /* Steps shared by both assertion forms up to the position line. */
 static void assert_preamble(const char *file, int line, const char *module)
 {
     fflush(stdout);
     if (_vorl_longjmp_env != nullptr)
-        longjmp(*_vorl_longjmp_env, 1);
+        vorl_error_jump();
     if (in_context_search)
         fprintf(stderr, "\n[assertion failure in context search: ]\n");
     if (_vorl_program_name != nullptr)
@@ -105,7 +124,7 @@ static void report_line(vorl_object *obj, const char *kind, boolean may_jump,
     proc_sym *proc = find_enclosing_proc(obj);
     fflush(stdout);
     if (may_jump && _vorl_longjmp_env != nullptr)
-        longjmp(*_vorl_longjmp_env, 1);
+        vorl_error_jump();
 
     if (in_context_search)
         fputs(context_mark, stderr);

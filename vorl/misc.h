@@ -61,6 +61,16 @@ extern const char *__vorl_assert_module;
 
 /* When set, errors and assertion failures jump here instead of reporting. */
 extern jmp_buf *_vorl_longjmp_env;
+/* Registers a function that forgets the state of a walk or a read in
+ * progress (a list of frames on the stack, a depth count); all of them are
+ * called before an error or an assertion jumps to _vorl_longjmp_env, so
+ * that the program can go on using the library after the jump. Up to 16;
+ * registered once, by the unit that keeps such state. */
+void on_vorl_jump(void (*forget)());
+/* The jump itself, for reporters outside the library that honour the same
+ * hook: the registered functions, then longjmp to _vorl_longjmp_env (which
+ * must be set). */
+[[noreturn]] void vorl_error_jump();
 
 /* The program's full name (argv[0]) and its part after the last '/'. */
 extern char *_vorl_program_name;

@@ -21,6 +21,10 @@ boolean _vorl_raw_syms = FALSE;
 /* The placeholders alive now; empty unless raw-symbol mode was used, so the
  * check made for every destroyed instruction costs nothing otherwise. */
 static std::unordered_set<instruction *> raw_placeholders;
+/* After an error's jump the placeholders are abandoned with their file; a
+ * new instruction at one's address must not be taken for it. */
+static const bool placeholders_forgotten_on_jump =
+    (on_vorl_jump([] { raw_placeholders.clear(); }), true);
 
 boolean is_raw_placeholder(instruction *i)
 {

@@ -39,6 +39,7 @@
  * within the stack. */
 static const int max_list_depth = 1000;
 static int list_depth = 0;
+static const bool list_depth_forgotten_on_jump = (on_vorl_jump([] { list_depth = 0; }), true);
 
 /*
  * Reading

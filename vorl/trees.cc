@@ -96,6 +96,8 @@ struct map_visit {
     map_visit *outer;
 };
 static map_visit *visits = nullptr;
+/* An error's jump abandons the records, which live in map's frames. */
+static const bool visits_forgotten_on_jump = (on_vorl_jump([] { visits = nullptr; }), true);
 
 tree_node::~tree_node()
 {

@@ -32,7 +32,7 @@ void set_fail_context(const char *proc_name)
 void fail(const char *fmt, ...)
 {
     /* Under the library's error hook (a fuzzer) a refusal jumps back. */
-    if (_vorl_longjmp_env != nullptr) longjmp(*_vorl_longjmp_env, 1);
+    if (_vorl_longjmp_env != nullptr) vorl_error_jump();
     fprintf(stderr, "%s: ", prog);
     if (fail_proc != nullptr) fprintf(stderr, "procedure %s: ", fail_proc);
     va_list ap;
