@@ -265,7 +265,7 @@ public:
             bool minus = p < end && *p == '-';
             if (!lit(minus ? "- " : "+ "))
                 return false;
-            long long off;
+            long long off = 0;
             if (!number(0, minus ? 2147483648LL : INT_MAX, &off))
                 return false;
             v->format = IMMED_SYMBOL;
@@ -312,7 +312,7 @@ public:
         }
         /* The printer writes the value held: 32 bits as a signed int, wider
          * types the whole value (see simple.h). */
-        long long n;
+        long long n = 0;
         if (!(width <= 32 ? number(INT_MIN, INT_MAX, &n) : number(LLONG_MIN, LLONG_MAX, &n)))
             return false;
         v->format = IMMED_INT;
