@@ -22,54 +22,9 @@ cc=$build/tools/vorl-cc/vorl-cc
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
-python3 - "$lines" > "$dir/gen.c" <<'EOF'
-import sys
-target = int(sys.argv[1])
-out = ['#include <stdio.h>', '#include <string.h>',
-       'struct rec { int id; double w; char name[16]; struct rec *next; };',
-       'static int table[64] = {1, 2, 3, 5, 8, 13, 21, 34};',
-       'static const char *names[] = {"alpha", "beta", "gamma", "delta"};']
-n = 0
-while len(out) < target:
-    out += f'''
-static int helper{n}(int a, int b)
-{{
-    int s = 0, i;
-    for (i = 0; i < a; i++) {{
-        s += table[i & 63] * b - i;
-        if (s > 1000) s -= 1000;
-        else if (s < -1000) s += 1000;
-    }}
-    return s ^ (a << 2);
-}}
-
-double compute{n}(struct rec *r, int n)
-{{
-    double total = 0.0;
-    struct rec local = {{ {n}, 1.5, "rec{n}", 0 }};
-    int k = 0;
-    while (r != 0 && k < n) {{
-        total += r->w * helper{n}(r->id, k);
-        switch (r->id % 5) {{
-        case 0: total += 1; break;
-        case 1: total -= 2; break;
-        case 2: total *= 1.01; break;
-        case 3: k++; /* fall through */
-        default: total += local.w;
-        }}
-        r = r->next;
-        k++;
-    }}
-    if (strlen(local.name) > 3 && total > 0)
-        printf("%s %s %f\\n", names[{n} % 4], local.name, total);
-    return total / (n ? n : 1);
-}}'''.split('\n')
-    n += 1
-out += ['int main(void)', '{', '    struct rec r = {1, 2.0, "x", 0};', '    double t = 0;']
-out += [f'    t += compute{k}(&r, {k % 7 + 1});' for k in range(n)]
-out += ['    printf("%f\\n", t);', '    return 0;', '}']
-print('\n'.join(out))
-EOF
+# The program of ir_bench's big case (gen_inputs.py), cut to about `lines`
+# lines: each function of it takes some 55.
+python3 "$(dirname "$0")/gen_inputs.py" big $(( (lines + 54) / 55 )) > "$dir/gen.c"
 
 echo "cc_bench: $(wc -l < "$dir/gen.c") lines"
 for run in 1 2 3; do
