@@ -327,28 +327,12 @@ TEST_F(JsonForm, DamagedTextIsReadOrRefused)
     list_names names(list);
     std::string good = json(list, names);
     list_world world = counting_world();
-    unsigned refused = 0, read = 0;
-    for (size_t k = 0; k < good.size(); k++) {
-        for (int change = 0; change < 4; change++) {
-            std::string text = good;
-            if (change == 0)
-                text.resize(k);
-            else
-                text[k] = "\"}9"[change - 1];
-            simple_instr *back = nullptr;
-            std::string error;
-            if (read_list_json(text.data(), text.size(), "p", names, world, &back, &error)) {
-                read++;
-                free_all(back);
-            } else {
-                refused++;
-                EXPECT_FALSE(error.empty());
-                EXPECT_EQ(back, nullptr);
-            }
-        }
-    }
-    EXPECT_GT(refused, good.size());
-    EXPECT_GT(read, 0u);
+    auto counts = read_damaged(good, "\"}9", [&](const std::string &text, simple_instr **back,
+                                                  std::string *error) {
+        return read_list_json(text.data(), text.size(), "p", names, world, back, error);
+    });
+    EXPECT_GT(counts.first, 0u);
+    EXPECT_GT(counts.second, good.size());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,35 @@ public:
             return &new_lab;
         };
         return world;
+    }
+    // Reads every cut of good and good with each byte replaced by each of
+    // patches; a reading that fails must say why and build nothing. The
+    // numbers of texts read and refused.
+    template <typename Reader>
+    std::pair<unsigned, unsigned> read_damaged(const std::string &good, const char *patches,
+                                               Reader read_text)
+    {
+        unsigned read = 0, refused = 0;
+        for (size_t k = 0; k < good.size(); k++) {
+            for (int c = -1; c < (int)strlen(patches); c++) {
+                std::string text = good;
+                if (c < 0)
+                    text.resize(k);
+                else
+                    text[k] = patches[c];
+                simple_instr *back = nullptr;
+                std::string error;
+                if (read_text(text, &back, &error)) {
+                    read++;
+                    free_all(back);
+                } else {
+                    refused++;
+                    EXPECT_FALSE(error.empty());
+                    EXPECT_EQ(back, nullptr);
+                }
+            }
+        }
+        return {read, refused};
     }
     std::string json(simple_instr *l, list_names &names)
     {

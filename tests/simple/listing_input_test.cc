@@ -116,28 +116,14 @@ TEST_F(ListingInput, DamagedTextIsReadOrRefused)
     list_names names(list);
     std::string good = listing(list);
     list_world world = counting_world();
-    unsigned refused = 0, accepted = 0;
-    for (size_t k = 0; k < good.size(); k++) {
-        for (int change = 0; change < 4; change++) {
-            std::string text = good;
-            if (change == 0)
-                text.resize(k);
-            else
-                text[k] = "\t\n9"[change - 1];
-            simple_instr *back = nullptr;
-            std::string error;
-            if (read(text, names, world, &back, &error)) {
-                accepted++;
-                free_all(back);
-            } else {
-                refused++;
-                EXPECT_EQ(error.compare(0, 5, "line "), 0) << error;
-                EXPECT_EQ(back, nullptr);
-            }
-        }
-    }
-    EXPECT_GT(refused, good.size());
-    EXPECT_GT(accepted, 0u);
+    auto counts = read_damaged(good, "\t\n9", [&](const std::string &text, simple_instr **back,
+                                                   std::string *error) {
+        bool ok = read(text, names, world, back, error);
+        EXPECT_TRUE(ok || error->compare(0, 5, "line ") == 0) << *error;
+        return ok;
+    });
+    EXPECT_GT(counts.first, 0u);
+    EXPECT_GT(counts.second, good.size());
 }
 
 } // namespace
