@@ -241,6 +241,13 @@ void write_list_json(std::string &out, const char *proc_name, simple_instr *list
                      list_names &names)
 {
     json_writer w(out, names);
+    /* Room for the whole object at once: about 90 bytes an instruction and
+     * 60 a register, so that the text is not copied as it grows. */
+    size_t n = 0;
+    for (simple_instr *s = list; s != nullptr; s = s->next)
+        n++;
+    out.reserve(out.size() + 96 * n + 64 * names.registers().size() +
+                64 * names.symbols().size() + 256);
     out += "{\"procedure\": ";
     w.str(proc_name);
     out += ",\n \"registers\": [";
@@ -289,8 +296,10 @@ class json_reader {
     list_names &names;
     const list_world &world;
     std::string *error;
-    std::unordered_map<long long, simple_reg *> regs;     /* declared, by kind and number */
+    reg_index regs;                                       /* declared */
     std::unordered_map<std::string, simple_sym *> syms[2]; /* declared, [is label] */
+    std::string last_type_text;
+    simple_type *last_type = nullptr;
 
 public:
     json_reader(list_names &n, const list_world &w, std::string *e)
@@ -359,6 +368,11 @@ public:
     {
         if (!expect(v, JSON_STRING, path))
             return false;
+        /* Most neighbours share a type: the last one found is kept. */
+        if (last_type != nullptr && v.text == last_type_text) {
+            *out = last_type;
+            return true;
+        }
         simple_type_base base;
         int len;
         size_t n = parse_plain_type(v.text.c_str(), &base, &len);
@@ -367,6 +381,8 @@ public:
         *out = names.find_type(v.text);
         if (*out == nullptr)
             return fail(path, "unknown type \"" + v.text + "\"");
+        last_type = *out;
+        last_type_text = v.text;
         return true;
     }
 
@@ -383,43 +399,66 @@ public:
                               words[1] + "\" or \"" + words[2] + "\")");
     }
 
-    static long long reg_key(int kind, int num) { return ((long long)kind << 32) | (unsigned)num; }
+    /* The members of object v, one pass: out[k] is the member called
+     * names[k] (or null); any other member is refused. */
+    template <size_t N>
+    bool members_of(const json_value &v, const jpath &path, const char *const (&names)[N],
+                    const json_value *(&out)[N])
+    {
+        if (!expect(v, JSON_OBJECT, path))
+            return false;
+        for (size_t k = 0; k < N; k++)
+            out[k] = nullptr;
+        for (const auto &m : v.members) {
+            size_t k = 0;
+            while (k < N && !(m.first.size() == strlen(names[k]) && m.first == names[k]))
+                k++;
+            if (k == N)
+                return fail(path, "unexpected member \"" + m.first + "\"");
+            out[k] = &m.second;
+        }
+        return true;
+    }
 
     bool declare_reg(const json_value &v, const jpath &path)
     {
-        if (!expect(v, JSON_OBJECT, path) ||
-            !only_members(v, path, {"kind", "number", "type", "var"}))
+        static const char *const fields[] = {"kind", "number", "type", "var"};
+        const json_value *f[4];
+        if (!members_of(v, path, fields, f))
             return false;
-        const json_value *kv = needed(v, "kind", path), *nv, *tv;
+        const json_value *kv = f[0], *nv = f[1], *tv = f[2], *var = f[3];
         int kind;
         long long num;
-        if (kv == nullptr || !kind_word(*kv, path.at("kind"), reg_kind_words, &kind) ||
-            (nv = needed(v, "number", path)) == nullptr ||
-            !integer(*nv, path.at("number"), 1, INT_MAX, &num))
+        if (kv == nullptr)
+            return fail(path, "missing member \"kind\"");
+        if (!kind_word(*kv, path.at("kind"), reg_kind_words, &kind))
             return false;
-        const json_value *var = v.member("var");
+        if (nv == nullptr)
+            return fail(path, "missing member \"number\"");
+        if (!integer(*nv, path.at("number"), 1, INT_MAX, &num))
+            return false;
         if (var != nullptr && !expect(*var, JSON_STRING, path.at("var")))
             return false;
-        std::string text = reg_kind_letter((reg_kind)kind) + std::to_string(num);
-        if (regs.count(reg_key(kind, (int)num)) != 0)
-            return fail(path, "register " + text + " declared twice");
+        auto text = [&] { return reg_kind_letter((reg_kind)kind) + std::to_string(num); };
+        if (regs.find((reg_kind)kind, (int)num) != nullptr)
+            return fail(path, "register " + text() + " declared twice");
         simple_type *t = nullptr;
-        if ((tv = v.member("type")) != nullptr && !type(*tv, path.at("type"), &t))
+        if (tv != nullptr && !type(*tv, path.at("type"), &t))
             return false;
         simple_reg *r = names.find_reg((reg_kind)kind, (int)num);
         if (r != nullptr) {
             if (t != nullptr && r->var != nullptr && r->var->type != t)
-                return fail(path.at("type"), "register " + text + " has type \"" +
+                return fail(path.at("type"), "register " + text() + " has type \"" +
                                                  names.type_text(r->var->type) + "\", not \"" +
                                                  tv->text + "\"");
         } else {
             if (kind == MACHINE_REG)
-                return fail(path, "machine register " + text + " does not exist");
+                return fail(path, "machine register " + text() + " does not exist");
             if (t == nullptr)
-                return fail(path, "new register " + text + " needs a \"type\"");
+                return fail(path, "new register " + text() + " needs a \"type\"");
             r = world.make_register(t, (reg_kind)kind);
         }
-        regs[reg_key(kind, (int)num)] = r;
+        regs.enter((reg_kind)kind, (int)num, r);
         return true;
     }
 
@@ -474,10 +513,9 @@ public:
         }
         if (!ok || num > INT_MAX)
             return fail(path, "\"" + t + "\" is not a register (such as \"r1\" or \"t2\")");
-        auto it = regs.find(reg_key((int)(k - kinds), (int)num));
-        if (it == regs.end())
+        *out = regs.find((reg_kind)(k - kinds), (int)num);
+        if (*out == nullptr)
             return fail(path, "register " + t + " is not declared in \"registers\"");
-        *out = it->second;
         return true;
     }
 
@@ -493,12 +531,12 @@ public:
         return true;
     }
 
-    /* A register member; absent or null leaves *out null, if it may. */
-    bool opt_reg(const json_value &obj, const char *name, const jpath &path,
-                 operand_need need, simple_reg **out)
+    /* A register member v called name; absent (null v) or JSON null
+     * leaves *out null, if it may. */
+    bool opt_reg(const json_value *v, const char *name, const jpath &path, operand_need need,
+                 simple_reg **out)
     {
         *out = nullptr;
-        const json_value *v = obj.member(name);
         if (v == nullptr || v->kind == JSON_NULL) {
             if (need == NEEDED)
                 return fail(path, std::string("missing member \"") + name + "\"");
@@ -585,71 +623,107 @@ public:
     bool instr(const json_value &v, const jpath &path, simple_instr **out);
 };
 
-/* The members a base-form opcode may have, by the operands it uses. */
-bool base_members_ok(json_reader &r, const json_value &v, const jpath &path,
-                     const base_operand_use &use)
+/* The members an instruction object may have, found in one pass over
+ * the object: every check after that is a bit test or an array look-up. */
+enum instr_field {
+    F_OPCODE, F_TYPE, F_DST, F_SRC1, F_SRC2, F_SRC, F_TARGET, F_VALUE, F_PROC, F_ARGS,
+    F_OFFSET, F_DEFLAB, F_TARGETS, F_LAB, NUM_FIELDS
+};
+const char *const field_names[NUM_FIELDS] = {
+    "opcode", "type", "dst", "src1", "src2", "src", "target", "value", "proc", "args",
+    "offset", "deflab", "targets", "lab"};
+
+int field_of(const std::string &name)
 {
-    if (use.dst != UNUSED)
-        return use.src2 != UNUSED
-                   ? r.only_members(v, path, {"opcode", "type", "dst", "src1", "src2"})
-                   : r.only_members(v, path, {"opcode", "type", "dst", "src1"});
-    if (use.src2 != UNUSED)
-        return r.only_members(v, path, {"opcode", "type", "src1", "src2"});
-    if (use.src1 != UNUSED)
-        return r.only_members(v, path, {"opcode", "type", "src1"});
-    return r.only_members(v, path, {"opcode", "type"});
+    static const unsigned char lengths[NUM_FIELDS] = {6, 4, 3, 4, 4, 3, 6, 5, 4, 4, 6, 6, 7, 3};
+    for (int k = 0; k < NUM_FIELDS; k++)
+        if (name.size() == lengths[k] && name[0] == field_names[k][0] &&
+            memcmp(name.data(), field_names[k], lengths[k]) == 0)
+            return k;
+    return -1;
+}
+
+constexpr unsigned bit(instr_field f) { return 1u << f; }
+
+/* The members each opcode may have besides "opcode" and "type". */
+unsigned allowed_fields(simple_op op)
+{
+    switch (simple_op_format(op)) {
+    case BASE_FORM: {
+        const base_operand_use &use = base_operands(op);
+        return (use.dst != UNUSED ? bit(F_DST) : 0) | (use.src1 != UNUSED ? bit(F_SRC1) : 0) |
+               (use.src2 != UNUSED ? bit(F_SRC2) : 0);
+    }
+    case BJ_FORM: return bit(F_TARGET) | (op == JMP_OP ? 0 : bit(F_SRC));
+    case LDC_FORM: return bit(F_DST) | bit(F_VALUE);
+    case CALL_FORM: return bit(F_DST) | bit(F_PROC) | bit(F_ARGS);
+    case MBR_FORM: return bit(F_SRC) | bit(F_OFFSET) | bit(F_DEFLAB) | bit(F_TARGETS);
+    case LABEL_FORM: return bit(F_LAB);
+    }
+    return 0;
 }
 
 bool json_reader::instr(const json_value &v, const jpath &path, simple_instr **out)
 {
     if (!expect(v, JSON_OBJECT, path))
         return false;
-    const json_value *ov = needed(v, "opcode", path);
-    if (ov == nullptr || !expect(*ov, JSON_STRING, path.at("opcode")))
+    const json_value *f[NUM_FIELDS] = {};
+    unsigned present = 0;
+    for (const auto &m : v.members) {
+        int id = field_of(m.first);
+        if (id < 0)
+            return fail(path, "unexpected member \"" + m.first + "\"");
+        f[id] = &m.second;
+        present |= 1u << id;
+    }
+    if (f[F_OPCODE] == nullptr)
+        return fail(path, "missing member \"opcode\"");
+    if (!expect(*f[F_OPCODE], JSON_STRING, path.at("opcode")))
         return false;
-    simple_op op = simple_op_named(ov->text);
+    simple_op op = simple_op_named(f[F_OPCODE]->text);
     if (op == LAST_OP)
-        return fail(path.at("opcode"), "unknown opcode \"" + ov->text + "\"");
+        return fail(path.at("opcode"), "unknown opcode \"" + f[F_OPCODE]->text + "\"");
+    unsigned allowed = allowed_fields(op) | bit(F_OPCODE) | bit(F_TYPE);
+    if ((present & ~allowed) != 0)
+        for (const auto &m : v.members)
+            if ((allowed & (1u << field_of(m.first))) == 0)
+                return fail(path, "unexpected member \"" + m.first + "\"");
     simple_type *t = simple_type_void;
-    const json_value *tv = v.member("type");
-    if (tv != nullptr && !type(*tv, path.at("type"), &t))
+    if (f[F_TYPE] != nullptr && !type(*f[F_TYPE], path.at("type"), &t))
         return false;
     if (t == nullptr)
         return fail(path, "missing member \"type\"");
+    /* A field it cannot do without. */
+    auto needed_field = [&](instr_field id) {
+        if (f[id] == nullptr)
+            fail(path, std::string("missing member \"") + field_names[id] + "\"");
+        return f[id];
+    };
+    auto reg_field = [&](instr_field id, operand_need need, simple_reg **r) {
+        return opt_reg(f[id], field_names[id], path, need, r);
+    };
     simple_instr *s = new_instr(op, t);
     *out = s;   /* the caller frees it, whatever happens below */
     switch (simple_op_format(op)) {
     case BASE_FORM: {
         const base_operand_use &use = base_operands(op);
-        return base_members_ok(*this, v, path, use) &&
-               opt_reg(v, "dst", path, use.dst, &s->u.base.dst) &&
-               opt_reg(v, "src1", path, use.src1, &s->u.base.src1) &&
-               opt_reg(v, "src2", path, use.src2, &s->u.base.src2);
+        return reg_field(F_DST, use.dst, &s->u.base.dst) &&
+               reg_field(F_SRC1, use.src1, &s->u.base.src1) &&
+               reg_field(F_SRC2, use.src2, &s->u.base.src2);
     }
-    case BJ_FORM: {
-        const json_value *target;
-        if (op == JMP_OP && v.member("src") != nullptr)
-            return fail(path, "unexpected member \"src\"");
-        return only_members(v, path, {"opcode", "type", "src", "target"}) &&
-               opt_reg(v, "src", path, op == JMP_OP ? UNUSED : NEEDED, &s->u.bj.src) &&
-               (target = needed(v, "target", path)) != nullptr &&
-               sym_ref(*target, path.at("target"), true, &s->u.bj.target);
-    }
-    case LDC_FORM: {
-        const json_value *value;
-        return only_members(v, path, {"opcode", "type", "dst", "value"}) &&
-               opt_reg(v, "dst", path, OPTIONAL, &s->u.ldc.dst) &&
-               (value = needed(v, "value", path)) != nullptr &&
-               immed(*value, path.at("value"), t->len, &s->u.ldc.value);
-    }
+    case BJ_FORM:
+        return reg_field(F_SRC, op == JMP_OP ? UNUSED : NEEDED, &s->u.bj.src) &&
+               needed_field(F_TARGET) != nullptr &&
+               sym_ref(*f[F_TARGET], path.at("target"), true, &s->u.bj.target);
+    case LDC_FORM:
+        return reg_field(F_DST, OPTIONAL, &s->u.ldc.dst) && needed_field(F_VALUE) != nullptr &&
+               immed(*f[F_VALUE], path.at("value"), t->len, &s->u.ldc.value);
     case CALL_FORM: {
-        if (!only_members(v, path, {"opcode", "type", "dst", "proc", "args"}) ||
-            !opt_reg(v, "dst", path, OPTIONAL, &s->u.call.dst) ||
-            !opt_reg(v, "proc", path, NEEDED, &s->u.call.proc))
+        if (!reg_field(F_DST, OPTIONAL, &s->u.call.dst) ||
+            !reg_field(F_PROC, NEEDED, &s->u.call.proc) || needed_field(F_ARGS) == nullptr ||
+            !expect(*f[F_ARGS], JSON_ARRAY, path.at("args")))
             return false;
-        const json_value *args = needed(v, "args", path);
-        if (args == nullptr || !expect(*args, JSON_ARRAY, path.at("args")))
-            return false;
+        const json_value *args = f[F_ARGS];
         jpath ap = path.at("args");
         s->u.call.nargs = (unsigned)args->items.size();
         s->u.call.args = new simple_reg *[s->u.call.nargs > 0 ? s->u.call.nargs : 1]();
@@ -659,17 +733,15 @@ bool json_reader::instr(const json_value &v, const jpath &path, simple_instr **o
         return true;
     }
     case MBR_FORM: {
-        const json_value *offset, *deflab, *targets;
         long long lo;
-        if (!only_members(v, path, {"opcode", "type", "src", "offset", "deflab", "targets"}) ||
-            !opt_reg(v, "src", path, NEEDED, &s->u.mbr.src) ||
-            (offset = needed(v, "offset", path)) == nullptr ||
-            !integer(*offset, path.at("offset"), INT_MIN, INT_MAX, &lo) ||
-            (deflab = needed(v, "deflab", path)) == nullptr ||
-            !sym_ref(*deflab, path.at("deflab"), true, &s->u.mbr.deflab) ||
-            (targets = needed(v, "targets", path)) == nullptr ||
-            !expect(*targets, JSON_ARRAY, path.at("targets")))
+        if (!reg_field(F_SRC, NEEDED, &s->u.mbr.src) || needed_field(F_OFFSET) == nullptr ||
+            !integer(*f[F_OFFSET], path.at("offset"), INT_MIN, INT_MAX, &lo) ||
+            needed_field(F_DEFLAB) == nullptr ||
+            !sym_ref(*f[F_DEFLAB], path.at("deflab"), true, &s->u.mbr.deflab) ||
+            needed_field(F_TARGETS) == nullptr ||
+            !expect(*f[F_TARGETS], JSON_ARRAY, path.at("targets")))
             return false;
+        const json_value *targets = f[F_TARGETS];
         s->u.mbr.offset = (int)lo;
         jpath tp = path.at("targets");
         s->u.mbr.ntargets = (unsigned)targets->items.size();
@@ -682,12 +754,9 @@ bool json_reader::instr(const json_value &v, const jpath &path, simple_instr **o
             return fail(tp, "more targets than selector values above the offset");
         return true;
     }
-    case LABEL_FORM: {
-        const json_value *lab;
-        return only_members(v, path, {"opcode", "type", "lab"}) &&
-               (lab = needed(v, "lab", path)) != nullptr &&
-               sym_ref(*lab, path.at("lab"), true, &s->u.label.lab);
-    }
+    case LABEL_FORM:
+        return needed_field(F_LAB) != nullptr &&
+               sym_ref(*f[F_LAB], path.at("lab"), true, &s->u.label.lab);
     }
     return fail(path, "unknown format");
 }

@@ -233,6 +233,7 @@ public:
             p++;
             return true;
         }
+        v->items.reserve(4);
         for (;;) {
             v->items.emplace_back();
             if (!value(&v->items.back(), depth))
@@ -261,6 +262,9 @@ public:
             p++;
             return true;
         }
+        /* The objects of a list have a handful of members: one allocation
+         * instead of one per doubling. */
+        v->members.reserve(6);
         for (;;) {
             skip_space();
             if (p >= end || *p != '"')
@@ -269,10 +273,11 @@ public:
             std::string name;
             if (!string(name))
                 return false;
-            if (v->member(name.c_str()) != nullptr) {
-                p = name_at;
-                return fail(("member \"" + name + "\" given twice").c_str());
-            }
+            for (const auto &m : v->members)
+                if (m.first == name) {
+                    p = name_at;
+                    return fail(("member \"" + name + "\" given twice").c_str());
+                }
             skip_space();
             if (p >= end || *p != ':')
                 return fail("expected ':' after the member name");

@@ -86,12 +86,49 @@ void list_names::meet_type(simple_type *t)
     type_order.push_back(t);
 }
 
+simple_reg *reg_index::find(reg_kind kind, int num) const
+{
+    if ((unsigned)kind > MACHINE_REG)
+        return nullptr;
+    if (num >= 0 && (size_t)num < dense[kind].size())
+        return dense[kind][num];
+    auto it = sparse.find(((long long)kind << 32) | (unsigned)num);
+    return it != sparse.end() ? it->second : nullptr;
+}
+
+bool reg_index::enter(reg_kind kind, int num, simple_reg *r)
+{
+    if (find(kind, num) != nullptr)
+        return false;
+    entered++;
+    std::vector<simple_reg *> &d = dense[kind];
+    if (num >= 0 && (size_t)num < 2 * entered + 1024) {
+        if ((size_t)num >= d.size()) {
+            d.resize(2 * (size_t)num + 16, nullptr);
+            /* Numbers the array now covers move out of the table. */
+            for (auto it = sparse.begin(); it != sparse.end();) {
+                long long key = it->first;
+                int n = (int)(unsigned)(key & 0xffffffff);
+                if ((key >> 32) == kind && n >= 0 && (size_t)n < d.size()) {
+                    d[n] = it->second;
+                    it = sparse.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        d[num] = r;
+        return true;
+    }
+    sparse[((long long)kind << 32) | (unsigned)num] = r;
+    return true;
+}
+
 void list_names::meet_reg(simple_reg *r)
 {
     if (r == nullptr)
         return;
-    long long key = ((long long)r->kind << 32) | (unsigned)r->num;
-    if (reg_by_key.emplace(key, r).second) {
+    if ((unsigned)r->kind <= MACHINE_REG && reg_by_key.enter(r->kind, r->num, r)) {
         reg_order.push_back(r);
         if (r->var != nullptr)
             meet_type(r->var->type);
@@ -175,8 +212,7 @@ const std::string &list_names::sym_text(const simple_sym *s)
 
 simple_reg *list_names::find_reg(reg_kind kind, int num) const
 {
-    auto it = reg_by_key.find(((long long)kind << 32) | (unsigned)num);
-    return it != reg_by_key.end() ? it->second : nullptr;
+    return reg_by_key.find(kind, num);
 }
 
 simple_sym *list_names::find_sym(const std::string &name, bool label) const

@@ -46,13 +46,28 @@ struct list_world {
 
 class proc_sym;
 
+/* Registers by kind and number. Numbers are dense from 1 in a lowered
+ * list, so most go to an array; a number far above what has been entered
+ * (text from a filter can say any number) goes to a hash table instead, so
+ * the array stays as large as the entries justify. */
+class reg_index {
+    std::vector<simple_reg *> dense[3];             /* by kind, then number */
+    std::unordered_map<long long, simple_reg *> sparse;
+    size_t entered = 0;
+
+public:
+    simple_reg *find(reg_kind kind, int num) const;
+    /* Enters r under kind and num unless the pair is there; false if it was. */
+    bool enter(reg_kind kind, int num, simple_reg *r);
+};
+
 /* The services of the pass loop for procedure p: the symbols of p's tables
  * (by their k_simple_sym records) and the hook functions of simple.h. */
 list_world simple_world(proc_sym *p);
 
 class list_names {
     std::vector<simple_reg *> reg_order;            /* met order; not owned */
-    std::unordered_map<long long, simple_reg *> reg_by_key;
+    reg_index reg_by_key;
     std::vector<simple_sym *> sym_order;            /* met order; not owned */
     std::unordered_map<const simple_sym *, std::string> sym_name;
     std::unordered_map<std::string, simple_sym *> sym_by_name[2];  /* [is label] */
