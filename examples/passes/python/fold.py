@@ -2,13 +2,12 @@
 
     vorl-opt -filter "python3 fold.py" in.vorl out.vorl
 
-Within each block, a register known to hold an integer constant (written
-by an ldc, or copied from one) makes an operation on constants a constant:
-the operation becomes an ldc of its value, and the ldc of each temporary it
-used goes (a temporary has exactly one use). Values follow C on the types:
+Within each block, a register known to hold an integer constant (from an
+ldc, or a copy of one) makes an operation on constants an ldc of its value;
+the ldc of each temporary it used goes (a temporary has one use). As in C,
 operands are read at their registers' types (a comparison's own type says
-nothing of what it compares), the result is wrapped to the instruction's
-type. A division by zero, a shift by the width or more, mod and rot stay.
+nothing of what it compares), the result wrapped to the instruction's type.
+Division by zero, shifts by the width or more, mod and rot stay.
 """
 import simple_list as sl
 
