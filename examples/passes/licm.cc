@@ -11,6 +11,8 @@
 // the operations are pure and write only the new variable, computing them
 // on entry is safe even when the loop would not have reached them.
 //
+// The address of a call stays where it is: a call through an ldc of the
+// procedure is a direct call, through a variable an indirect one.
 // Innermost loops go first; the graph is rebuilt after each loop that
 // changed, so the outer loops see the preheaders of the inner ones.
 // A loop is left alone when control falls into its header from inside the
@@ -94,6 +96,10 @@ bool hoist_loop(simple_instr *&list, const simple_cfg &g, const simple_loop &l)
                 for (unsigned k = 0; k < instr_num_srcs(s); k++) {
                     simple_reg *r = instr_src(s, k);
                     if (r == nullptr || r->kind != TEMP_REG || !invariant.count(r))
+                        continue;
+                    // A call through an ldc of the procedure is a direct
+                    // call: its address stays an ldc.
+                    if (s->opcode == CALL_OP && r == s->u.call.proc)
                         continue;
                     simple_reg *var = new_register(defs.at(r)->type, PSEUDO_REG);
                     clone_expression(defs.at(r), defs, pre, var, doomed);

@@ -86,13 +86,16 @@ bool key_of(const simple_instr *s, block_numbering &n, expr_key &key)
     return true;
 }
 
-// Whether var keeps its value from s to the instruction that reads t, s's
-// result (found before the block ends, as temporaries do).
+// Whether t, s's result, may be replaced by var: var keeps its value from
+// s to the instruction that reads t (found before the block ends, as
+// temporaries are), and that is not a call through t. A call whose address
+// is an ldc of the procedure is a direct call; through a variable it
+// would become an indirect one.
 bool intact_until_use(const simple_instr *s, const simple_reg *t, const simple_reg *var)
 {
     for (const simple_instr *x = s->next; x != nullptr; x = x->next) {
         if (instr_uses_count(x, t) != 0)
-            return true;
+            return !(x->opcode == CALL_OP && x->u.call.proc == t);
         if (instr_dst(x) == var || instr_ends_block(x) || x->opcode == LABEL_OP)
             return false;
     }

@@ -35,3 +35,15 @@ int stays(int *p, int *q, int n)
     }
     return s;
 }
+
+// A call's address stays an ldc of the procedure (a direct call).
+// CHECK-LABEL: Procedure calls:
+// CHECK: L[[HEAD:[0-9]+]]:
+// CHECK: ldc  (a.64) [[F:t[0-9]+]] = &stays + 0
+// CHECK-NEXT: call (s.32) *[[F]]
+// CHECK: jmp L[[HEAD]]
+void calls(int *p, int n)
+{
+    for (int i = 0; i < n; i++)
+        stays(p, p, i);
+}

@@ -33,3 +33,14 @@ void kept(int a, int b, int *p)
     a = a + b;
     p[2] = a * 12;
 }
+
+// A direct call stays direct though a variable holds the procedure.
+// CHECK-LABEL: Procedure direct:
+// CHECK: call (s.32) {{t[0-9]+}} = *{{r[0-9]+}}
+// CHECK: ldc  (a.64) [[F:t[0-9]+]] = &held + 0
+// CHECK-NEXT: call (s.32) {{t[0-9]+}} = *[[F]]
+int direct(int a)
+{
+    int (*f)(int, int) = held;
+    return f(a, a) + held(a, a);
+}
