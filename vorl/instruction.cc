@@ -96,6 +96,13 @@ void instruction::store_src(operand *slot, operand r)
  * any depth is destroyed without recursing once per level. */
 static std::vector<instruction *> *doomed = new std::vector<instruction *>;
 static boolean destroying = FALSE;
+/* An error's jump out of a destruction abandons what was queued; later
+ * destructions must not wait for a drain that never comes. */
+static const bool destroying_forgotten_on_jump = (on_vorl_jump([] {
+                                                      doomed->clear();
+                                                      destroying = FALSE;
+                                                  }),
+                                                  true);
 
 static void destroy_subexpr(instruction *v)
 {

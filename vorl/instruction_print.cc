@@ -72,6 +72,9 @@ struct subexpr_walk {
     std::vector<subexpr_line> asked;       /* asked for by the last line */
 };
 static subexpr_walk *current_walk = nullptr;
+/* An error's jump abandons the walk, which lives in a frame of print. */
+static const bool walk_forgotten_on_jump =
+    (on_vorl_jump([] { current_walk = nullptr; }), true);
 
 void instruction::print_subexpr(operand s, FILE *fp, int depth, int *label,
                                 int *en)

@@ -132,6 +132,9 @@ void instruction::write_dst(out_stream *os)
 /* The instruction whose own record the walk below is writing: its
  * sub-expressions are written already. */
 static instruction *writing_own_record = nullptr;
+/* An error's jump out of the walk must not leave an instruction marked. */
+static const bool writing_forgotten_on_jump =
+    (on_vorl_jump([] { writing_own_record = nullptr; }), true);
 
 /* A sub-expression's record and those of its own sub-expressions come
  * first, in post-order. One walk writes them all, so that a tree of any

@@ -209,6 +209,9 @@ operand operand::clone(base_symtab *dst_scope) const
  * is not one of those (an instruction immediate in an annotation) has a
  * walk of its own. */
 static instruction *walk_current = nullptr;
+/* An error's jump out of a walk must not leave its instruction current. */
+static const bool walk_current_forgotten_on_jump =
+    (on_vorl_jump([] { walk_current = nullptr; }), true);
 
 static boolean left_to_walk(instruction *sub)
 {

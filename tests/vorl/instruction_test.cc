@@ -6,6 +6,7 @@
 // printed lines with their expression labels.
 #include "code_fixture.h"
 
+#include <csetjmp>
 #include <functional>
 #include <vector>
 
@@ -290,6 +291,80 @@ TEST_F(InstructionTest, DestroyingAUserFreesSubexpressionsOnly)
             EXPECT_EQ(destroyed, 2);
         }
     }
+}
+
+__attribute__((noinline)) void destroy(instruction *i) { delete i; }
+
+// Destroys i under the library's error hook; true when an error jumped out.
+bool destroyed_with_a_jump(instruction *i)
+{
+    jmp_buf env;
+    _vorl_longjmp_env = &env;
+    bool jumped = setjmp(env) != 0;
+    if (!jumped) destroy(i);
+    _vorl_longjmp_env = nullptr;
+    return jumped;
+}
+
+// An error that jumps to the library's hook out of the middle of a
+// destruction (here: a sub-expression's annotation holds an instruction
+// that a node still holds) leaves later destructions whole.
+TEST_F(InstructionTest, ErrorJumpOutOfADestructionLeavesLaterOnesWhole)
+{
+    char *note = lexicon->enter("jump_note")->sp;
+    if (lookup_annote(note) == nullptr) register_annote(new annote_def(note, TRUE));
+    tree_instr *holder = new tree_instr(new in_ldc(int_t, operand(), immed(1)));
+    in_ldc *sub = new in_ldc(int_t, operand(), immed(2));
+    sub->append_annote(note, new immed_list(immed(holder->instr())));
+    in_rrr *user = new in_rrr(io_neg, int_t, operand(v), operand(sub));
+    ASSERT_TRUE(destroyed_with_a_jump(user));
+    /* The abandoned objects stay as the jump left them. */
+    destroyed = 0;
+    delete new in_rrr(io_neg, int_t, operand(v), operand(new counted_ldc(3)));
+    EXPECT_EQ(destroyed, 1);
+}
+
+// Writes i's record under the library's error hook into `path`; true when
+// an error jumped out.
+__attribute__((noinline)) void write_to(instruction *i, const std::string &path)
+{
+    out_stream *os = new out_stream(path.c_str());  // abandoned by a jump
+    os->open();
+    i->write(os);
+    delete os;
+}
+
+bool written_with_a_jump(instruction *i, const std::string &path)
+{
+    jmp_buf env;
+    _vorl_longjmp_env = &env;
+    bool jumped = setjmp(env) != 0;
+    if (!jumped) write_to(i, path);
+    _vorl_longjmp_env = nullptr;
+    return jumped;
+}
+
+// An error that jumps out of writing a tree (a source names an instruction
+// without a number) leaves later writes whole: every sub-expression's
+// record still comes first.
+TEST_F(InstructionTest, ErrorJumpOutOfAWriteLeavesLaterWritesWhole)
+{
+    tree_node_list *l = new tree_node_list;
+    in_ldc *flat = new in_ldc(int_t, operand(), immed(1));
+    l->append(new tree_instr(flat));
+    in_ldc *u = new in_ldc(int_t, operand(), immed(2));
+    in_rrr *t = new in_rrr(io_add, int_t, operand(), operand(u), operand(flat));
+    in_rrr *top = new in_rrr(io_neg, int_t, operand(v), operand(t));
+    l->append(new tree_instr(top));
+    top->set_number(1);
+    t->set_number(2);
+    u->set_number(3);
+    ASSERT_TRUE(written_with_a_jump(top, path));
+    flat->set_number(4);
+    std::string u_record = written([&](out_stream *os) { u->write(os); });
+    std::string t_records = written([&](out_stream *os) { t->write(os); });
+    EXPECT_EQ(t_records.substr(0, u_record.size()), u_record);
+    delete l;
 }
 
 TEST_F(InstructionTest, DestroyingAProducerClearsTheUsersSource)
