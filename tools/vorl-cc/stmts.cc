@@ -105,6 +105,11 @@ void translator::define_function(const clang::FunctionDecl *fd)
 void translator::stmt(const clang::Stmt *s)
 {
     if (s == nullptr) return;
+    /* The memos pay off within an expression; once they outgrow the cache
+     * they cost a miss a lookup, so a long function empties them between
+     * statements (the answers never depend on when they are asked). */
+    if (breaks_memo.size() + effects_memo.size() + fold_memo.size() + begin_memo.size() > memo_limit)
+        clear_memos();
     switch (s->getStmtClass()) {
     case clang::Stmt::CompoundStmtClass:
         for (const clang::Stmt *c : llvm::cast<clang::CompoundStmt>(s)->body()) stmt(c);

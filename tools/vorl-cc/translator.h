@@ -288,6 +288,7 @@ private:
      * whole file they grew with it, for no later use. */
     node_memo<clang::Expr, bool> breaks_memo, effects_memo, fold_memo;
     node_memo<clang::Stmt, clang::SourceLocation> begin_memo;
+    static const unsigned memo_limit = 1u << 16;
     void clear_memos();
     std::unordered_map<const clang::CompoundLiteralExpr *, var_sym *> literals;
     void declare_file_scope(const clang::Decl *d);
