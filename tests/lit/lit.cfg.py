@@ -40,3 +40,8 @@ try:
     config.available_features.add("jsonschema")
 except ImportError:
     pass
+# The gcc torture tests, where scripts/corpora.sh has extracted them.
+torture = os.path.join(config.vorl_obj_root, "corpora", "torture", "execute")
+if os.path.isdir(torture):
+    config.available_features.add("torture")
+    config.substitutions.append(("%torture", torture))
