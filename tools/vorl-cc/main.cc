@@ -43,8 +43,13 @@ namespace {
 
 const char *prog = "vorl-cc";
 
-/* The stack of the thread that parses and translates. */
+/* The stack of the thread that parses and translates; AddressSanitizer's
+ * frames are several times larger. */
+#if defined(__SANITIZE_ADDRESS__)
+const size_t translation_stack = (size_t)2048 << 20;
+#else
 const size_t translation_stack = (size_t)512 << 20;
+#endif
 
 /* The output file being written, removed again unless it was finished
  * (output_started is set only for a regular file). A fixed buffer, so that
