@@ -2,7 +2,9 @@
 //
 // For a natural loop (loops.h) whose header starts with a label, every
 // expression of pure operations (no loads, calls or division: nothing that
-// may trap, touch memory or depend on a store in the loop) whose sources
+// may trap, touch memory or depend on a store in the loop; no conversion
+// between floating and integer values, which C leaves undefined out of
+// range) whose sources
 // are constants, variables the loop never writes, or such expressions, is
 // computed once before the loop into a new variable, and the loop reads
 // that variable instead. The instructions go into a preheader: a new label
@@ -55,6 +57,16 @@ simple_reg *clone_expression(simple_instr *def, const temp_defs &defs,
     return dst;
 }
 
+// A conversion from or to a floating type: out of range it has no
+// defined result in C, so it is not run where the loop would not run it.
+bool float_conversion(const simple_instr *s)
+{
+    if (s->opcode != CVT_OP)
+        return false;
+    const simple_type *from = reg_type(s->u.base.src1);
+    return s->type->base == FLOAT_TYPE || from == nullptr || from->base == FLOAT_TYPE;
+}
+
 // Hoists the invariant expressions of loop l; false when nothing moved.
 bool hoist_loop(simple_instr *&list, const simple_cfg &g, const simple_loop &l)
 {
@@ -84,7 +96,7 @@ bool hoist_loop(simple_instr *&list, const simple_cfg &g, const simple_loop &l)
         temp_defs defs;
         for (simple_instr *s = g.blocks[b].first; s != nullptr; s = s->next) {
             bool inv = is_pure(s->opcode) && instr_dst(s) != nullptr &&
-                       instr_dst(s)->kind == TEMP_REG;
+                       instr_dst(s)->kind == TEMP_REG && !float_conversion(s);
             for (unsigned k = 0; inv && k < instr_num_srcs(s); k++) {
                 simple_reg *r = instr_src(s, k);
                 inv = r->kind == TEMP_REG ? invariant.count(r) != 0

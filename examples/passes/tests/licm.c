@@ -47,3 +47,17 @@ void calls(int *p, int n)
     for (int i = 0; i < n; i++)
         stays(p, p, i);
 }
+
+// A conversion of a floating value stays where the loop runs it.
+// CHECK-LABEL: Procedure converts:
+// CHECK: L[[HEAD:[0-9]+]]:
+// CHECK: cvt  (s.32) {{t[0-9]+}} = r1
+// CHECK: jmp L[[HEAD]]
+int converts(double d, int n)
+{
+    int s = 0;
+    for (int i = 0; i < n; i++)
+        if (i > 100)
+            s = s + (int)d;
+    return s;
+}
