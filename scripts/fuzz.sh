@@ -32,6 +32,7 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B "$BUILD" -DVORL_SANITIZE=ON -DVORL_FUZZ
 echo "== building $BUILD"
 cmake --build "$BUILD" -j "${VORL_JOBS:-6}" --target $TARGETS >/dev/null
 
+BUILD=$(cd "$BUILD" && pwd)
 WORK=${VORL_FUZZ_WORK:-$BUILD/fuzz-run}
 mkdir -p "$WORK"
 WORK=$(cd "$WORK" && pwd)
@@ -52,7 +53,7 @@ for t in $TARGETS; do
     set -- "$@" -fork="$VORL_FUZZ_FORK" -ignore_crashes=1 -ignore_ooms=0 -ignore_timeouts=0
   fi
   echo "== $t for $SECONDS_EACH s (log: $WORK/$t/log)"
-  (cd "$WORK/$t" && exec "$ROOT/$BUILD/fuzz/$t" "$@" corpus "$seeds" > log 2>&1) &
+  (cd "$WORK/$t" && exec "$BUILD/fuzz/$t" "$@" corpus "$seeds" > log 2>&1) &
   pids="$pids $!"
 done
 status=0
