@@ -70,3 +70,30 @@ int loop(int n)
         i = i + 1;
     return i;
 }
+
+// Unsigned comparison, 64-bit unsigned wrap-around, and a switch on a
+// known selector.
+// CHECK-LABEL: Procedure unsigned_and_switch:
+// CHECK: ldc  (s.32) {{t[0-9]+}} = 0
+// CHECK: ldc  (s.32) {{t[0-9]+}} = 1
+// CHECK: ldc  (u.64) {{t[0-9]+}} = -1
+// CHECK-NOT: mbr
+// CHECK: jmp L[[TO:[0-9]+]]
+// CHECK: L[[TO]]:
+// CHECK-NEXT: ldc  (s.32) {{t[0-9]+}} = 20
+int unsigned_and_switch(int *out, unsigned long *lout)
+{
+    unsigned um = -7, two = 2;
+    unsigned long zero = 0, one = 1, all = -1;
+    int k = 2;
+    out[0] = um < two;
+    out[1] = one < all;
+    lout[0] = zero - 1;
+    switch (k) {
+    case 1: return 10;
+    case 2: return 20;
+    case 3: return 30;
+    case 4: return 40;
+    default: return 0;
+    }
+}
