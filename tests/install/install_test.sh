@@ -16,7 +16,7 @@ cmake --install "$BUILD" --prefix "$P" > "$WORK/install.log"
 if grep -rlI -e "$SRC" -e "$BUILD" "$P/include" "$P/lib" 2>/dev/null; then
     echo "FAIL: installed files name the source or build folder"; exit 1
 fi
-for f in bin/vorl-opt bin/vorl-simple bin/vorl-dump bin/vorl-to-c include/vorl/vorl/vorl.h \
+for f in bin/vorl-opt bin/vorl-simple bin/vorl-dump bin/vorl-to-c bin/vorl-cfg include/vorl/vorl/vorl.h \
          include/vorl/simple/simple.h include/vorl/pass/pass_registry.h; do
     test -e "$P/$f" || { echo "FAIL: $f not installed"; exit 1; }
 done
@@ -48,6 +48,16 @@ grep -q "lsl " "$WORK/opt.list"
 python3 "$P/share/vorl/run.py" -j 2 --count --passes "-load $PASS/pow2.so -pass pow2" "$WORK/p.c" \
     > "$WORK/run.out"
 grep -q "^PASS .*p.c: count [0-9]* -> [0-9]*" "$WORK/run.out"
+
+# The installed Python filters through the installed harness, as the
+# walk-through runs them: each filter imports the helper module beside it.
+PY=$P/share/vorl/python
+if ! python3 "$P/share/vorl/run.py" -j 2 --count \
+       --passes "-filter 'python3 $PY/fold.py' -filter 'python3 $PY/dce.py'" "$WORK/p.c" \
+       > "$WORK/filters.out" ||
+   ! grep -q "^PASS .*p.c: count [0-9]* -> [0-9]*" "$WORK/filters.out"; then
+    echo "FAIL: the installed Python filters"; cat "$WORK/filters.out"; exit 1
+fi
 
 # pkg-config: the same pass as a module and as a program, by hand.
 export PKG_CONFIG_PATH="$(dirname "$(find "$P" -name vorl.pc)")"
