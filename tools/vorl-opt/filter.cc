@@ -209,6 +209,14 @@ simple_instr *run_filter(const filter &f, simple_instr *list, char *proc_name)
         stop("%s: the filter %s exited with status %d", proc_name, f.command,
              WEXITSTATUS(status));
 
+    // The listing sent always starts with its header line, so a listing
+    // filter that gives back no text at all has failed without saying so;
+    // reading that as an empty list would silently empty the procedure.
+    if (f.form == FILTER_LISTING && output.find_first_not_of(" \t\r\n") == std::string::npos)
+        stop("%s: the filter %s wrote nothing: a list with no instructions is the line "
+             "\"Procedure %s:\" alone",
+             proc_name, f.command, proc_name);
+
     proc_sym *p = find_proc(proc_name);
     vorl_assert_message(p != nullptr, ("run_filter - procedure %s not found", proc_name));
     list_world world = simple_world(p);
