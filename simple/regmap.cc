@@ -92,6 +92,12 @@ void reg_map::empty()
     for (auto &entry : sparse)
         delete_reg(entry.second);
     sparse.clear();
+    /* Back to the slots asked for at construction: after one large
+     * procedure, every later small one would otherwise walk its array. */
+    if (dense.size() > (size_t)(size > 0 ? size : 0)) {
+        dense.assign(size > 0 ? size : 0, nullptr);
+        dense.shrink_to_fit();
+    }
     entered = 0;
     nxt = 1;
 }
