@@ -36,6 +36,7 @@ public:
         st->set_offset(1, 32);
         s = t->new_var(t->install_type(st), "s");
     }
+    void TearDown() override { delete w; }
     tree_node_list *body() { return program_writer::body(p); }
     instruction *add(instruction *i)
     {

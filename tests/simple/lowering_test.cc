@@ -5,6 +5,7 @@
 // child with their own state.
 #include <gtest/gtest.h>
 
+#include "simple/list_edit.h"
 #include "simple/ops.h"
 #include "simple/regmap.h"
 #include "simple/simple_internal.h"
@@ -41,6 +42,7 @@ public:
             init_simple_annotes();
         p = w->proc("p", true);
     }
+    void TearDown() override { delete w; }
     tree_node_list *body() { return program_writer::body(p); }
     proc_symtab *locals() { return program_writer::locals(p); }
     void add(instruction *i) { body()->append(new tree_instr(i)); }
@@ -139,6 +141,7 @@ TEST_F(Lowering, InstructionsKeepTheirSourceLines)
     free_instr(second);
     EXPECT_EQ(instr_source_line(second).file, nullptr);
     delete line;
+    list_free(list);
 }
 
 TEST_F(Lowering, NumbersFromAnnotationsAreKept)

@@ -27,6 +27,7 @@ public:
             init_simple_annotes();
         simplify_globals(fileset->globals(), w->file);
     }
+    void TearDown() override { delete w; }
     static void add(proc_sym *p, instruction *i)
     {
         program_writer::body(p)->append(new tree_instr(i));

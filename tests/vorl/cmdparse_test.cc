@@ -100,6 +100,10 @@ TEST(ParseCmdLine, RemovesEveryOptionAndItsArgumentWhereverItStands)
     EXPECT_STREQ(v.list[2], "end");  // the collected values end with the default
     // The stored texts are copies, not the caller's argv entries.
     EXPECT_NE(v.text, av.texts[9].data());
+    // They are the caller's to free.
+    delete[] v.text;
+    delete[] v.list[0];
+    delete[] v.list[1];
 }
 
 TEST(ParseCmdLine, ProgramNameIsMatchedLikeAnyArgument)

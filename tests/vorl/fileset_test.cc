@@ -246,7 +246,7 @@ TEST(MalformedFilesDeathTest, RefusedWithAClearMessage)
     int gtab = int_at(f, 32 + 49);
 
     struct variant {
-        const char *name;
+        std::string name;
         std::string bytes;
         std::string message;
         bool assertion;
@@ -272,7 +272,7 @@ TEST(MalformedFilesDeathTest, RefusedWithAClearMessage)
     for (size_t cut : {(size_t)0, (size_t)20, (size_t)50, (size_t)gtab + 10,
                        f.size() - 30}) {
         std::string name = "truncated_" + std::to_string(cut);
-        cases.push_back({strdup(name.c_str()), f.substr(0, cut),
+        cases.push_back({name, f.substr(0, cut),
                          test_path("_" + name + ".vorl"), false});
     }
     std::string counters = f;

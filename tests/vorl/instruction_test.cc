@@ -326,21 +326,22 @@ TEST_F(InstructionTest, ErrorJumpOutOfADestructionLeavesLaterOnesWhole)
 
 // Writes i's record under the library's error hook into `path`; true when
 // an error jumped out.
-__attribute__((noinline)) void write_to(instruction *i, const std::string &path)
+__attribute__((noinline)) void write_to(instruction *i, out_stream *os)
 {
-    out_stream *os = new out_stream(path.c_str());  // abandoned by a jump
     os->open();
     i->write(os);
-    delete os;
 }
 
 bool written_with_a_jump(instruction *i, const std::string &path)
 {
+    // Made outside the jump's reach so that it can be freed after it.
+    out_stream *const os = new out_stream(path.c_str());
     jmp_buf env;
     _vorl_longjmp_env = &env;
     bool jumped = setjmp(env) != 0;
-    if (!jumped) write_to(i, path);
+    if (!jumped) write_to(i, os);
     _vorl_longjmp_env = nullptr;
+    delete os;
     return jumped;
 }
 
