@@ -26,6 +26,7 @@
 
 #include "pass/driver.h"
 #include "tools/vorl-cfg/cfg_dot.h"
+#include "tools/tool_message.h"
 #include "vorl/vorl.h"
 
 extern char **environ;
@@ -36,13 +37,9 @@ static const char *usage_line = "usage: vorl-cfg infile [-proc NAME] [-dom] [-o 
 
 [[noreturn]] static void fail(const char *fmt, ...)
 {
-    fprintf(stderr, "%s: ", prog);
     va_list ap;
     va_start(ap, fmt);
-    vfprintf(stderr, fmt, ap);
-    va_end(ap);
-    fputc('\n', stderr);
-    exit(1);
+    vtool_fail(prog, fmt, ap);
 }
 
 [[noreturn]] static void bad_usage(const char *fmt, const char *arg)

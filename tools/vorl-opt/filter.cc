@@ -25,6 +25,7 @@
 #include "simple/list_edit.h"
 #include "simple/list_names.h"
 #include "simple/listing_input.h"
+#include "tools/tool_message.h"
 #include "vorl/vorl.h"
 
 /* The most a command may write for one procedure: far beyond any list's
@@ -35,13 +36,9 @@ static const size_t max_output = (size_t)1 << 31;
 [[noreturn]] static void stop(const char *fmt, ...)
 {
     fflush(stdout);
-    fprintf(stderr, "vorl-opt: ");
     va_list ap;
     va_start(ap, fmt);
-    vfprintf(stderr, fmt, ap);
-    va_end(ap);
-    fputc('\n', stderr);
-    exit(1);
+    vtool_fail("vorl-opt", fmt, ap);
 }
 
 bool split_command(const char *line, std::vector<std::string> *words, std::string *error)

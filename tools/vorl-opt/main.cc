@@ -37,19 +37,16 @@
 #include "pass/pass_registry.h"
 #include "simple/check.h"
 #include "tools/vorl-opt/filter.h"
+#include "tools/tool_message.h"
 #include "vorl/vorl.h"
 
 static const char *prog = "vorl-opt";
 
 [[noreturn]] static void fail(const char *fmt, ...)
 {
-    fprintf(stderr, "%s: ", prog);
     va_list ap;
     va_start(ap, fmt);
-    vfprintf(stderr, fmt, ap);
-    va_end(ap);
-    fputc('\n', stderr);
-    exit(1);
+    vtool_fail(prog, fmt, ap);
 }
 
 /* What the command line asks for. */
