@@ -90,6 +90,31 @@ void instruction::store_src(operand *slot, operand r)
     *slot = r;
 }
 
+/* The stacks of the walks in progress, innermost last, and spare ones
+ * for later walks. */
+static std::vector<std::vector<subexpr_step> *> *walk_stacks =
+    new std::vector<std::vector<subexpr_step> *>;
+static size_t walks_in_progress = 0;
+/* The jump leaves the stacks with the library, to be emptied by the walks
+ * that use them next. */
+static const bool walks_forgotten_on_jump =
+    (on_vorl_jump([] { walks_in_progress = 0; }), true);
+
+std::vector<subexpr_step> &begin_subexpr_walk()
+{
+    if (walks_in_progress == walk_stacks->size())
+        walk_stacks->push_back(new std::vector<subexpr_step>);
+    std::vector<subexpr_step> &stack = *(*walk_stacks)[walks_in_progress++];
+    stack.clear();
+    return stack;
+}
+
+void end_subexpr_walk()
+{
+    vorl_assert(walks_in_progress > 0);
+    walks_in_progress--;
+}
+
 /* Sub-expressions waiting to be destroyed. Destroying a user queues its
  * sub-expressions here instead of destroying them from inside its own
  * destructor, and the outermost destruction empties the queue: a tree of

@@ -86,7 +86,9 @@ protected:
     void find_src_refs(base_symtab *dst_scope, replacements *r);
 
     /* Record pieces (instruction_records.cc). */
-    instruction(if_ops o, in_stream *is, base_symtab *syms);
+    /* First in every reading constructor: notes the instruction as being
+     * read (read_progress.h) and reads the header. */
+    void read_head(in_stream *is, base_symtab *syms);
     void write_dst(out_stream *os);
     void write_src_expr(operand s, out_stream *os);
     void write_annotes(out_stream *os);
@@ -155,6 +157,20 @@ public:
     static instruction *read(in_stream *is, base_symtab *syms, tree_node *t);
 };
 
+/* One level of a walk over an expression tree: the instruction and the
+ * next of its sources to look at. */
+struct subexpr_step {
+    instruction *i;
+    unsigned next;
+};
+/* The stack of a walk that begins, empty, and the end of the innermost
+ * walk. The stacks are kept from one walk to the next and belong to the
+ * library, not to the walk's frame, so that an error's jump out of a walk
+ * abandons nothing: the jump only forgets the walks in progress. Walks
+ * may nest (a callback may walk another tree). */
+std::vector<subexpr_step> &begin_subexpr_walk();
+void end_subexpr_walk();
+
 /* Walks the expression tree under root depth first, sources in order, with
  * a stack of its own, so that a tree of any depth is walked without
  * recursing once per level. enter(user, n, sub) is called as the walk goes
@@ -164,13 +180,10 @@ public:
 template <typename Enter, typename Leave>
 void walk_subexprs(instruction *root, Enter enter, Leave leave)
 {
-    struct step {
-        instruction *i;
-        unsigned next;   /* the next source to look at */
-    };
-    std::vector<step> stack(1, step{root, 0});
+    std::vector<subexpr_step> &stack = begin_subexpr_walk();
+    stack.push_back(subexpr_step{root, 0});
     while (!stack.empty()) {
-        step &s = stack.back();
+        subexpr_step &s = stack.back();
         instruction *user = s.i;
         unsigned n = s.next;
         while (n < user->num_srcs() && !user->src_op(n).is_expr()) n++;
@@ -182,8 +195,9 @@ void walk_subexprs(instruction *root, Enter enter, Leave leave)
         s.next = n + 1;
         instruction *sub = user->src_op(n).instr();
         enter(user, n, sub);
-        stack.push_back({sub, 0});
+        stack.push_back(subexpr_step{sub, 0});
     }
+    end_subexpr_walk();
 }
 
 /* Two sources: src1, src2. Also the mark (io_mrk) and io_nop. */

@@ -22,6 +22,7 @@
 
 #include "vorl/annote.h"
 #include "vorl/immed.h"
+#include "vorl/read_progress.h"
 #include "vorl/symbols.h"
 #include "vorl/symtab.h"
 #include "vorl/trees.h"
@@ -32,10 +33,12 @@
 /* Shared pieces                                                        */
 /* ------------------------------------------------------------------ */
 
-/* HEADER (after the opcode byte): [type id][number] */
-instruction::instruction(if_ops o, in_stream *is, base_symtab *syms)
-    : op(o), typ(nullptr), inum(0), par(nullptr), dst()
+/* HEADER (after the opcode byte): [type id][number]. Read by the derived
+ * constructor, whose members are set by then: the instruction can be
+ * destroyed from here on should an error jump out of the read. */
+void instruction::read_head(in_stream *is, base_symtab *syms)
 {
+    begin_reading(this);
     unsigned type_id = (unsigned)is->read_int();
     inum = (unsigned)is->read_int();
     typ = syms->lookup_type_id(type_id);
@@ -195,6 +198,7 @@ instruction *instruction::read(in_stream *is, base_symtab *syms,
         return nullptr;
     }
     result->read_annotes(is, syms);
+    end_reading(result);
     return result;
 }
 
@@ -204,8 +208,9 @@ instruction *instruction::read(in_stream *is, base_symtab *syms,
 /* ------------------------------------------------------------------ */
 
 in_rrr::in_rrr(if_ops o, in_stream *is, base_symtab *syms, tree_node *t)
-    : instruction(o, is, syms)
+    : instruction(o, nullptr)
 {
+    read_head(is, syms);
     operand d = read_dst(is, syms, t);
     operand s1(is, syms, t);
     operand s2(is, syms, t);
@@ -234,8 +239,9 @@ void in_rrr::write(out_stream *os)
 /* ------------------------------------------------------------------ */
 
 in_bj::in_bj(if_ops o, in_stream *is, base_symtab *syms, tree_node *t)
-    : instruction(o, is, syms), targ(nullptr)
+    : instruction(o, nullptr), targ(nullptr)
 {
+    read_head(is, syms);
     targ = read_label(is, syms, "in_bj target is not a label");
     operand s(is, syms, t);
     check_read_src(this, s, is);
@@ -258,8 +264,9 @@ void in_bj::write(out_stream *os)
 /* ------------------------------------------------------------------ */
 
 in_ldc::in_ldc(if_ops o, in_stream *is, base_symtab *syms, tree_node *t)
-    : instruction(o, is, syms), val()
+    : instruction(o, nullptr), val()
 {
+    read_head(is, syms);
     operand d = read_dst(is, syms, t);
     check_new_dst(d);
     dst = d;
@@ -280,8 +287,9 @@ void in_ldc::write(out_stream *os)
 /* ------------------------------------------------------------------ */
 
 in_cal::in_cal(if_ops o, in_stream *is, base_symtab *syms, tree_node *t)
-    : instruction(o, is, syms), nargs(0), args(nullptr)
+    : instruction(o, nullptr), nargs(0), args(nullptr)
 {
+    read_head(is, syms);
     operand d = read_dst(is, syms, t);
     operand a(is, syms, t);
     /* Every operand record takes at least its kind byte. */
@@ -320,9 +328,10 @@ void in_cal::write(out_stream *os)
 /* ------------------------------------------------------------------ */
 
 in_array::in_array(if_ops o, in_stream *is, base_symtab *syms, tree_node *t)
-    : instruction(o, is, syms), elemsz(0), dms(0), indxs(nullptr),
+    : instruction(o, nullptr), elemsz(0), dms(0), indxs(nullptr),
       uppers(nullptr), off(0)
 {
+    read_head(is, syms);
     operand d = read_dst(is, syms, t);
     operand b(is, syms, t);
     operand fop(is, syms, t);
@@ -384,9 +393,10 @@ void in_array::write(out_stream *os)
 /* ------------------------------------------------------------------ */
 
 in_mbr::in_mbr(if_ops o, in_stream *is, base_symtab *syms, tree_node *t)
-    : instruction(o, is, syms), low(0), nlabs(0), dlab(nullptr),
+    : instruction(o, nullptr), low(0), nlabs(0), dlab(nullptr),
       labs(nullptr)
 {
+    read_head(is, syms);
     operand s(is, syms, t);
     low = is->read_int();
     /* Every label id is one writer int. */
@@ -424,8 +434,9 @@ void in_mbr::write(out_stream *os)
 /* ------------------------------------------------------------------ */
 
 in_lab::in_lab(if_ops o, in_stream *is, base_symtab *syms)
-    : instruction(o, is, syms), lab(nullptr)
+    : instruction(o, nullptr), lab(nullptr)
 {
+    read_head(is, syms);
     lab = read_label(is, syms, "in_lab symbol is not a label");
 }
 
@@ -443,8 +454,9 @@ void in_lab::write(out_stream *os)
 /* ------------------------------------------------------------------ */
 
 in_gen::in_gen(if_ops o, in_stream *is, base_symtab *syms, tree_node *t)
-    : instruction(o, is, syms), opnm(nullptr), ns(0), srcs(nullptr)
+    : instruction(o, nullptr), opnm(nullptr), ns(0), srcs(nullptr)
 {
+    read_head(is, syms);
     operand d = read_dst(is, syms, t);
     opnm = is->read_cached();
     unsigned n = read_count(is, "source", 1);

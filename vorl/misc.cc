@@ -31,6 +31,8 @@ clue_data_list *clue_stack = nullptr;
  * initialisers in any order. */
 static void (*jump_forgetters[16])() = {};
 static int num_jump_forgetters = 0;
+static void (*jump_freers[4])() = {};
+static int num_jump_freers = 0;
 
 void on_vorl_jump(void (*forget)())
 {
@@ -38,11 +40,22 @@ void on_vorl_jump(void (*forget)())
     jump_forgetters[num_jump_forgetters++] = forget;
 }
 
-/* The jump leaves the frames between here and setjmp behind. */
+void on_vorl_jump_free(void (*free_abandoned)())
+{
+    vorl_assert(num_jump_freers < 4);
+    jump_freers[num_jump_freers++] = free_abandoned;
+}
+
+/* The jump leaves the frames between here and setjmp behind. Should a
+ * destructor run by a freeing function report an error in turn, that
+ * error jumps from here again: the freeing functions let go of each
+ * object before destroying it, so the second jump goes on with the rest. */
 void vorl_error_jump()
 {
     for (int i = 0; i < num_jump_forgetters; i++)
         jump_forgetters[i]();
+    for (int i = 0; i < num_jump_freers; i++)
+        jump_freers[i]();
     longjmp(*_vorl_longjmp_env, 1);
 }
 

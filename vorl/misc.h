@@ -67,6 +67,11 @@ extern jmp_buf *_vorl_longjmp_env;
  * that the program can go on using the library after the jump. Up to 16;
  * registered once, by the unit that keeps such state. */
 void on_vorl_jump(void (*forget)());
+/* Registers a function that frees what a read cut off by the jump had
+ * built and not yet handed to an owner. These run after every forget
+ * function, when the library's state is whole again, so that the objects'
+ * destructors may use it. Up to 4. */
+void on_vorl_jump_free(void (*free_abandoned)());
 /* The jump itself, for reporters outside the library that honour the same
  * hook: the registered functions, then longjmp to _vorl_longjmp_env (which
  * must be set). */

@@ -23,12 +23,14 @@
 #include "vorl/trees.h"
 
 #include <cstring>
+#include <vector>
 
 #include "vorl/aman.h"
 #include "vorl/annote.h"
 #include "vorl/fileset.h"
 #include "vorl/immed.h"
 #include "vorl/instruction.h"
+#include "vorl/read_progress.h"
 #include "vorl/symbols.h"
 #include "vorl/symtab.h"
 #include "vorl/types.h"
@@ -44,6 +46,46 @@ static const bool list_depth_forgotten_on_jump = (on_vorl_jump([] { list_depth =
 /*
  * Reading
  */
+
+/* One object noted by begin_reading: exactly one of the three is set. */
+struct object_being_read {
+    instruction *i;
+    tree_node *t;
+    tree_node_list *l;
+};
+static std::vector<object_being_read> *being_read = new std::vector<object_being_read>;
+
+void begin_reading(instruction *i) { being_read->push_back({i, nullptr, nullptr}); }
+void begin_reading(tree_node *t) { being_read->push_back({nullptr, t, nullptr}); }
+void begin_reading(tree_node_list *l) { being_read->push_back({nullptr, nullptr, l}); }
+
+static void end_reading(const object_being_read &o)
+{
+    vorl_assert(!being_read->empty() && being_read->back().i == o.i &&
+                being_read->back().t == o.t && being_read->back().l == o.l);
+    being_read->pop_back();
+}
+
+void end_reading(instruction *i) { end_reading({i, nullptr, nullptr}); }
+void end_reading(tree_node *t) { end_reading({nullptr, t, nullptr}); }
+void end_reading(tree_node_list *l) { end_reading({nullptr, nullptr, l}); }
+
+/* Innermost first: an outer object does not hold the ones begun inside it
+ * yet, and its destructor may rely on what it does hold. */
+static void free_abandoned_reads()
+{
+    while (!being_read->empty()) {
+        object_being_read o = being_read->back();
+        being_read->pop_back();
+        if (o.i != nullptr)
+            delete o.i;
+        else if (o.t != nullptr)
+            delete o.t;
+        else
+            delete o.l;
+    }
+}
+static const bool abandoned_reads_freed_on_jump = (on_vorl_jump_free(free_abandoned_reads), true);
 
 /* The reserved annotation's immediates must have the kinds in `shape`:
  * 's' string, 'i' integer, 'l' label symbol (or none), 'v' variable symbol
@@ -72,9 +114,13 @@ static void check_shape(immed_list *il, const char *shape, char *rsv,
             if (!ok) break;
         }
     }
-    if (!ok)
+    if (!ok) {
+        /* The caller frees the list once it is read; the error keeps it
+         * from there. */
+        delete il;
         error_line(1, nullptr, "malformed \"%s\" mark in file \"%s\"", rsv,
                    is->name());
+    }
 }
 
 /* A node number: an unsigned 32-bit value, written as the integer of the
@@ -116,6 +162,7 @@ tree_node_list::tree_node_list(in_stream *is, tree_node *parent,
                                base_symtab *syms)
     : par(parent)
 {
+    begin_reading(this);
     if (++list_depth > max_list_depth)
         error_line(1, nullptr,
                    "tree nodes nested more than %d levels deep in file \"%s\"",
@@ -143,13 +190,16 @@ tree_node_list::tree_node_list(in_stream *is, tree_node *parent,
             }
         }
         if (t == nullptr) {
+            begin_reading(i);
             i->convert_annotes();
+            end_reading(i);
             t = new tree_instr(i);
         }
         append(t);
         last = t;
     }
     list_depth--;
+    end_reading(this);
 }
 
 void tree_block::read_contents(block_symtab *tab, base_symtab *parent_tab,
@@ -164,16 +214,19 @@ void tree_block::read_contents(block_symtab *tab, base_symtab *parent_tab,
 tree_block::tree_block(instruction *mrk, in_stream *is, base_symtab *syms)
     : st(nullptr), bod(nullptr)
 {
+    begin_reading(this);
     immed_list *il = take_mark(mrk, k_block);
     check_shape(il, "sn", k_block, is);
     char *nm = table_name((*il)[0]);
     set_number(node_number((*il)[1]));
     delete il;
     read_contents(new block_symtab(nm), syms, is);
+    end_reading(this);
 }
 
 tree_proc::tree_proc(in_stream *is, proc_sym *ps) : psym(ps)
 {
+    begin_reading(this);
     vorl_assert(ps != nullptr && ps->parent() != nullptr);
     instruction *mrk = instruction::read(is, ps->parent(), nullptr);
     vorl_assert_message(mrk != nullptr && mrk->opcode() == io_mrk &&
@@ -188,11 +241,13 @@ tree_proc::tree_proc(in_stream *is, proc_sym *ps) : psym(ps)
     if (ps->file() != nullptr && ps->file()->symtab() != nullptr)
         file_tab = (base_symtab *)ps->file()->symtab();
     read_contents(new proc_symtab(nm), file_tab, is);
+    end_reading(this);
 }
 
 tree_loop::tree_loop(instruction *mrk, in_stream *is, base_symtab *syms)
     : bod(nullptr), tst(nullptr), clab(nullptr), blab(nullptr), tol(nullptr)
 {
+    begin_reading(this);
     immed_list *il = take_mark(mrk, k_loop);
     check_shape(il, "llln", k_loop, is);
     clab = label_of((*il)[0]);
@@ -202,12 +257,14 @@ tree_loop::tree_loop(instruction *mrk, in_stream *is, base_symtab *syms)
     delete il;
     bod = new tree_node_list(is, this, syms);
     tst = new tree_node_list(is, this, syms);
+    end_reading(this);
 }
 
 tree_for::tree_for(instruction *mrk, in_stream *is, base_symtab *syms)
     : ind(nullptr), tst(FOR_EQ), clab(nullptr), blab(nullptr), bod(nullptr),
       lpad(nullptr), lower(nullptr), upper(nullptr), step(nullptr)
 {
+    begin_reading(this);
     immed_list *il = take_mark(mrk, k_for);
     check_shape(il, "villn", k_for, is);
     immed v = (*il)[0];
@@ -222,11 +279,13 @@ tree_for::tree_for(instruction *mrk, in_stream *is, base_symtab *syms)
     step = new tree_node_list(is, this, syms);
     bod = new tree_node_list(is, this, syms);
     lpad = new tree_node_list(is, this, syms);
+    end_reading(this);
 }
 
 tree_if::tree_if(instruction *mrk, in_stream *is, base_symtab *syms)
     : jmp(nullptr), hdr(nullptr), then(nullptr), els(nullptr)
 {
+    begin_reading(this);
     immed_list *il = take_mark(mrk, k_if);
     check_shape(il, "ln", k_if, is);
     jmp = label_of((*il)[0]);
@@ -235,6 +294,7 @@ tree_if::tree_if(instruction *mrk, in_stream *is, base_symtab *syms)
     hdr = new tree_node_list(is, this, syms);
     then = new tree_node_list(is, this, syms);
     els = new tree_node_list(is, this, syms);
+    end_reading(this);
 }
 
 /*

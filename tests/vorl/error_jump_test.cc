@@ -6,12 +6,10 @@
  * too deeply. */
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <csetjmp>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "vorl/fileset_fixture.h"
 
@@ -20,13 +18,10 @@ namespace {
 using namespace vorl_files;
 
 /* Reads every procedure body of the file under the hook; TRUE when the
- * library refused it (the error jumped). What the read built is dropped,
- * as a program using the hook has to. */
+ * library refused it (the error jumped). The jump frees the body it cut
+ * off, so the file set is whole and is deleted either way. */
 bool refused(const std::string &path)
 {
-    std::set<int> open_before;
-    for (int fd = 3; fd < 256; fd++)
-        if (fcntl(fd, F_GETFD) != -1) open_before.insert(fd);
     jmp_buf env;
     _vorl_longjmp_env = &env;
     volatile bool jumped = true;
@@ -42,15 +37,11 @@ bool refused(const std::string &path)
     }
     _vorl_longjmp_env = nullptr;
     if (jumped) {
-        fileset = nullptr;  /* half-built: abandoned, not deleted */
-        for (int fd = 3; fd < 256; fd++) /* its streams' descriptors */
-            if (open_before.count(fd) == 0) close(fd);
         write_scope = nullptr;
-        free_error_handler(); /* its clues name abandoned objects */
+        free_error_handler(); /* the clues the cut-off read pushed */
         init_error_handler();
-    } else {
-        end_file_set();
     }
+    end_file_set();
     return jumped;
 }
 
@@ -63,6 +54,105 @@ TEST(ErrorJump, SoundFileReadsAfterManyRefusedOnes)
     ASSERT_FALSE(refused(good));
     for (int k = 0; k < 1100; k++) ASSERT_TRUE(refused(bad)) << "read " << k;
     EXPECT_FALSE(refused(good));
+}
+
+} // namespace
+
+namespace {
+
+instruction *ldc(int v) { return new in_ldc(type_signed, operand(), immed(v)); }
+
+void append(tree_node_list *l, instruction *i) { l->append(new tree_instr(i)); }
+
+/* What the reader refuses where it stands: a return whose value is a mark
+ * instruction, which has no result. */
+void append_refused(tree_node_list *l)
+{
+    instruction *mrk = new in_rrr(io_mrk, type_void);
+    append(l, mrk);
+    append(l, new in_rrr(io_ret, type_void, operand(), operand(mrk)));
+}
+
+tree_node_list *refused_list()
+{
+    tree_node_list *l = new tree_node_list;
+    append_refused(l);
+    return l;
+}
+
+/* The refused record after a sound node, under a node of each kind, and
+ * in an instruction whose first sources are linked already. */
+struct cut_off_case {
+    const char *where;
+    void (*fill)(tree_node_list *body, proc_symtab *pst);
+};
+
+const cut_off_case cut_off_cases[] = {
+    {"the body",
+     [](tree_node_list *b, proc_symtab *) {
+         append(b, ldc(1));
+         append_refused(b);
+     }},
+    {"an if's then part",
+     [](tree_node_list *b, proc_symtab *pst) {
+         tree_node_list *hdr = new tree_node_list;
+         append(hdr, ldc(2));
+         b->append(new tree_if(pst->new_unique_label(), hdr, refused_list(),
+                               new tree_node_list));
+     }},
+    {"a loop's test",
+     [](tree_node_list *b, proc_symtab *pst) {
+         tree_node_list *body = new tree_node_list;
+         append(body, ldc(3));
+         b->append(new tree_loop(body, refused_list(), pst->new_unique_label(),
+                                 pst->new_unique_label(), pst->new_unique_label()));
+     }},
+    {"a counted loop's body",
+     [](tree_node_list *b, proc_symtab *pst) {
+         b->append(new tree_for(pst->new_var(type_signed, "i"), FOR_SLT,
+                                pst->new_unique_label(), pst->new_unique_label(),
+                                refused_list(), operand(ldc(0)), operand(ldc(9)),
+                                operand(ldc(1)), new tree_node_list));
+     }},
+    {"a nested block",
+     [](tree_node_list *b, proc_symtab *pst) {
+         block_symtab *inner = new block_symtab("inner");
+         pst->add_child(inner);
+         inner->new_var(type_signed, "x");
+         b->append(new tree_block(refused_list(), inner));
+     }},
+    {"a call with its first argument linked",
+     [](tree_node_list *b, proc_symtab *pst) {
+         var_sym *f = pst->new_var(type_signed, "f");
+         instruction *arg = ldc(4);
+         append(b, arg);
+         instruction *mrk = new in_rrr(io_mrk, type_void);
+         append(b, mrk);
+         append(b, new in_cal(type_signed, operand(), operand(f), operand(arg),
+                              operand(mrk)));
+     }},
+};
+
+/* Whatever a body's read had built when the error jumped is freed: the
+ * sanitizer build checks that none of it leaks and that nothing freed is
+ * used. A sound file reads after each. */
+TEST(ErrorJump, ReadsCutOffAnywhereInABodyFreeWhatTheyBuilt)
+{
+    std::string good = std::string(VORL_TEST_DATA) + "/fileset/rich.vorl";
+    for (const cut_off_case &c : cut_off_cases) {
+        SCOPED_TRACE(c.where);
+        std::string path = test_path(".vorl");
+        {
+            program_writer w(path);
+            proc_sym *p = w.proc("main", true);
+            c.fill(program_writer::body(p), program_writer::locals(p));
+            append(program_writer::body(p),
+                   new in_rrr(io_ret, type_void, operand(), operand(ldc(0))));
+            w.finish();
+        }
+        EXPECT_TRUE(refused(path));
+        EXPECT_FALSE(refused(good));
+    }
 }
 
 } // namespace

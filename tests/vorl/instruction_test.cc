@@ -10,6 +10,17 @@
 #include <functional>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VORL_TEST_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORL_TEST_LEAK_CHECK 1
+#endif
+#endif
+#ifdef VORL_TEST_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using namespace code_test;
 
 namespace {
@@ -295,6 +306,16 @@ TEST_F(InstructionTest, DestroyingAUserFreesSubexpressionsOnly)
 
 __attribute__((noinline)) void destroy(instruction *i) { delete i; }
 
+// While one lives, the leak checker (in the sanitizer build) passes over
+// what is allocated: for objects whose destruction a test cuts off halfway
+// on purpose, which can be neither used nor freed afterwards.
+struct allocations_left_to_the_jump {
+#ifdef VORL_TEST_LEAK_CHECK
+    allocations_left_to_the_jump() { __lsan_disable(); }
+    ~allocations_left_to_the_jump() { __lsan_enable(); }
+#endif
+};
+
 // Destroys i under the library's error hook; true when an error jumped out.
 bool destroyed_with_a_jump(instruction *i)
 {
@@ -313,10 +334,14 @@ TEST_F(InstructionTest, ErrorJumpOutOfADestructionLeavesLaterOnesWhole)
 {
     char *note = lexicon->enter("jump_note")->sp;
     if (lookup_annote(note) == nullptr) register_annote(new annote_def(note, TRUE));
-    tree_instr *holder = new tree_instr(new in_ldc(int_t, operand(), immed(1)));
-    in_ldc *sub = new in_ldc(int_t, operand(), immed(2));
-    sub->append_annote(note, new immed_list(immed(holder->instr())));
-    in_rrr *user = new in_rrr(io_neg, int_t, operand(v), operand(sub));
+    in_rrr *user;
+    {
+        allocations_left_to_the_jump cut_off;
+        tree_instr *holder = new tree_instr(new in_ldc(int_t, operand(), immed(1)));
+        in_ldc *sub = new in_ldc(int_t, operand(), immed(2));
+        sub->append_annote(note, new immed_list(immed(holder->instr())));
+        user = new in_rrr(io_neg, int_t, operand(v), operand(sub));
+    }
     ASSERT_TRUE(destroyed_with_a_jump(user));
     /* The abandoned objects stay as the jump left them. */
     destroyed = 0;
