@@ -165,7 +165,7 @@ static void convert_str(in_rrr *s, tree_node *tn)
 void convert_tree(tree_node *tn, void *)
 {
     if (!tn->is_instr())
-        simple_error("invalid tree_node -- not an instruction");
+        lower_error("invalid tree_node -- not an instruction");
     instruction *i = ((tree_instr *)tn)->instr();
     switch (i->opcode()) {
     case io_cpy:

@@ -4,6 +4,8 @@
 #ifndef SIMPLE_SIMPLE_INTERNAL_H
 #define SIMPLE_SIMPLE_INTERNAL_H
 
+#include <string>
+
 /* "simple_reg": a list of one integer, the register number (written to
  * files); "simple_machine_reg", "simple_sym", "simple_type": raw pointers
  * to in-memory simple records (never written). */
@@ -14,6 +16,12 @@ extern char *k_simple_type;
 
 /* Interns the four names; only "simple_reg" is registered, for output. */
 void init_simple_annotes();
+
+/* The lowering's errors (simplify.cc, convert.cc) end ", in procedure P"
+ * for the procedure being lowered or whose list a pass is building, as the
+ * raising's do; errors over the file's globals name none. */
+[[noreturn]] void lowering_fault(const std::string &msg, const char *file, int line);
+#define lower_error(msg) lowering_fault((msg), __FILE__, __LINE__)
 
 class var_sym;
 

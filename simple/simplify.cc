@@ -34,6 +34,22 @@ static std::string in_file()
     return name != nullptr ? std::string(" (file \"") + name + "\")" : std::string();
 }
 
+/* ", in procedure P" for the procedure being lowered (or whose list a pass
+ * is building), as the raising names it; nothing for the file's globals. */
+static std::string in_proc()
+{
+    if (current_proc == nullptr)
+        return std::string();
+    return std::string(", in procedure ") +
+           (current_proc->name() != nullptr ? current_proc->name() : "?");
+}
+
+void lowering_fault(const std::string &msg, const char *file, int line)
+{
+    std::string m = msg + in_proc();
+    _simple_error(m.c_str(), file, line);
+}
+
 /* Register numbers from files lie below this: earlier runs handed out 1,
  * 2, ... one per register of a procedure, and the numbers handed out after
  * the highest one read must not overflow. */
@@ -163,7 +179,7 @@ type_node *new_ptr_type(type_node *t)
 simple_type *simplify_type(type_node *t)
 {
     simple_type *st = (simple_type *)t->unqual()->peek_annote(k_simple_type);
-    vorl_assert_message(st != nullptr, ("simplify_type - cannot find type annotation"));
+    vorl_assert_message(st != nullptr, ("simplify_type - cannot find type annotation%s", in_proc().c_str()));
     return st;
 }
 
@@ -203,7 +219,7 @@ static void simplify_machine_reg_var(var_sym *v)
 {
     immed_list *il = (immed_list *)v->peek_annote(k_reg_num);
     if (il == nullptr || il->is_empty() || !il->head()->contents.is_integer())
-        simple_error("missing machine register number");
+        lower_error("missing machine register number");
     int num = il->head()->contents.integer();
     simple_reg *found = nullptr;
     for (int c = 0; c < 4 && found == nullptr; c++)
@@ -213,10 +229,10 @@ static void simplify_machine_reg_var(var_sym *v)
                 break;
             }
     if (found == nullptr)
-        simple_error("machine register does not exist");
+        lower_error("machine register does not exist");
     vorl_assert(found->var);
     if (found->var->vorl_sym != nullptr)
-        simple_error("multiple vorl_syms for machine register");
+        lower_error("multiple vorl_syms for machine register");
     found->var->vorl_sym = v;
     v->append_annote(k_simple_machine_reg, found);
 }
@@ -260,6 +276,8 @@ void simplify_symbols(sym_node_list *snl, reg_map *regs)
 
 void simplify_globals(global_symtab *gsyms, file_symtab *fsyms)
 {
+    /* The globals belong to no procedure, whichever one was lowered last. */
+    current_proc = nullptr;
     forget_var_roots();
     simplify_types(gsyms->types());
     simplify_symbols(gsyms->symbols(), nullptr);
@@ -277,7 +295,7 @@ void simplify_globals(global_symtab *gsyms, file_symtab *fsyms)
 static simple_sym *simplify_symbol(sym_node *sn)
 {
     simple_sym *ss = (simple_sym *)sn->peek_annote(k_simple_sym);
-    vorl_assert_message(ss != nullptr, ("simplify_symbol - cannot find symbol annotation"));
+    vorl_assert_message(ss != nullptr, ("simplify_symbol - cannot find symbol annotation%s", in_proc().c_str()));
     return ss;
 }
 
@@ -291,7 +309,8 @@ static simple_reg *simplify_operand(operand r)
         if (var_root(v)->is_reg()) {
             simple_reg *m = (simple_reg *)v->peek_annote(k_simple_machine_reg);
             vorl_assert_message(m != nullptr,
-                                ("simplify_operand - cannot find machine register annotation"));
+                                ("simplify_operand - cannot find machine register annotation%s",
+                                 in_proc().c_str()));
             return m;
         }
         obj = v;
@@ -300,9 +319,10 @@ static simple_reg *simplify_operand(operand r)
     }
     int num;
     vorl_assert_message(reg_number(obj, &num),
-                        ("simplify_operand - cannot find register annotation"));
+                        ("simplify_operand - cannot find register annotation%s", in_proc().c_str()));
     simple_reg *reg = cur_regs->get_reg(num);
-    vorl_assert_message(reg != nullptr, ("simplify_operand - cannot find register %d", num));
+    vorl_assert_message(reg != nullptr, ("simplify_operand - cannot find register %d%s", num,
+                                           in_proc().c_str()));
     return reg;
 }
 
@@ -341,19 +361,19 @@ static long simplify_int_text(const char *text, int bits)
     else
         uv = strtoull(text, &end, 10);
     if (errno == ERANGE || end == text || *end != '\0')
-        simple_error("overflow in integer immed");
+        lower_error("overflow in integer immed");
     if (bits <= 32) {
         if (negative ? sv < INT_MIN : uv > UINT_MAX)
-            simple_error("overflow in integer immed");
+            lower_error("overflow in integer immed");
         return (int)(unsigned)((negative ? (unsigned long long)sv : uv) & 0xffffffffULL);
     }
     if (bits < 64) {
         if (negative ? sv < -(1LL << (bits - 1)) : uv > (1ULL << bits) - 1)
-            simple_error("overflow in integer immed");
+            lower_error("overflow in integer immed");
         return negative ? (long)sv : (long)uv;
     }
     if (bits > 64 && !negative && uv > (unsigned long long)LONG_MAX)
-        simple_error("overflow in integer immed");
+        lower_error("overflow in integer immed");
     return negative ? (long)sv : (long)uv;
 }
 
@@ -365,8 +385,7 @@ static double simplify_float_text(const char *text)
     char *end;
     double d = strtod(text, &end);
     if (errno == ERANGE && std::isinf(d)) {
-        std::string msg = std::string("floating immed ") + text + " does not fit a double";
-        _simple_error(msg.c_str(), __FILE__, __LINE__);
+        lower_error(std::string("floating immed ") + text + " does not fit a double");
     }
     return d;
 }
@@ -398,7 +417,7 @@ static void simplify_immed(immed i, simple_immed *v, simple_type *t)
         v->u.s.offset = (int)i.offset();
         break;
     default:
-        simple_error("unexpected immed kind");
+        lower_error("unexpected immed kind");
     }
 }
 
@@ -442,7 +461,7 @@ static void take_line_annote(instruction *mrk)
 static simple_instr *simplify_rrr(simple_op op, instruction *in)
 {
     if (in->format() != inf_rrr)
-        simple_error("unexpected instruction format");
+        lower_error("unexpected instruction format");
     in_rrr *r = (in_rrr *)in;
     simple_instr *s = new_instr(op, simplify_type(in->result_type()));
     s->u.base.dst = simplify_dest(in->dst_op(), in->result_type(), in);
@@ -471,7 +490,7 @@ static simple_instr *simplify_rrr(simple_op op, instruction *in)
 static void simplify_instr(tree_node *tn, void *)
 {
     if (!tn->is_instr())
-        simple_error("invalid tree_node -- not an instruction");
+        lower_error("invalid tree_node -- not an instruction");
     instruction *in = ((tree_instr *)tn)->instr();
     simple_op op = cur_ops->simplify_opcode(in->opcode());
     simple_instr *s = nullptr;
@@ -530,7 +549,7 @@ static void simplify_instr(tree_node *tn, void *)
     case io_array:
     case io_divfloor:
     case io_divceil:
-        simple_error("unexpected opcode");
+        lower_error("unexpected opcode");
     default:
         s = simplify_rrr(op, in);
         break;
@@ -566,7 +585,7 @@ simple_instr *simplify_proc(proc_sym *p, reg_map *r, op_map *o, annote **lp)
     mark_line = 0;
     proc_symtab *psyms = p->block()->proc_syms();
     if (!psyms->children()->is_empty())
-        simple_error("procedure contains nested blocks");
+        lower_error("procedure contains nested blocks");
     simplify_types(psyms->types());
     simplify_symbols(psyms->params(), cur_regs);
     simplify_symbols(psyms->symbols(), cur_regs);
@@ -622,7 +641,7 @@ extern "C" simple_reg *new_register(simple_type *t, reg_kind knd)
 {
     int num = cur_regs->next_num();
     if (knd == MACHINE_REG)
-        simple_error("cannot create new MACHINE_REGs");
+        lower_error("cannot create new MACHINE_REGs");
     simple_reg *r = new_reg(t, knd, num);
     cur_regs->set_reg(num, r);
     return r;
@@ -656,7 +675,7 @@ static type_node *find_int_type(base_symtab *st, int len, boolean is_signed)
 extern "C" simple_type *get_int_type(int len, int is_signed)
 {
     if (len < 1 || len > 64)
-        simple_error("integer types are 1 to 64 bits wide");
+        lower_error("integer types are 1 to 64 bits wide");
     boolean sgn = is_signed ? TRUE : FALSE;
     global_symtab *globals = fileset->globals();
     type_node *t = find_int_type(globals, len, sgn);

@@ -172,11 +172,13 @@ struct error_case {
 class LoweringDeathTest : public Lowering,
                           public ::testing::WithParamInterface<error_case> {};
 
+// Each message names the procedure, as the raising's do.
 TEST_P(LoweringDeathTest, RefusesWithItsMessage)
 {
     GetParam().build(this);
     EXPECT_EXIT(lower(), ::testing::ExitedWithCode(255),
-                std::string("Error: ") + GetParam().message + " \\(.*simple/.*\\.cc:[0-9]+\\)");
+                std::string("Error: ") + GetParam().message +
+                    ", in procedure p \\(.*simple/.*\\.cc:[0-9]+\\)");
 }
 
 const error_case error_cases[] = {
@@ -312,12 +314,30 @@ TEST_F(Lowering, IntegerTypesOfAnyWidth)
                     "Error: integer types are 1 to 64 bits wide");
 }
 
+// The file's globals belong to no procedure, even after one was lowered.
+TEST_F(Lowering, GlobalErrorsNameNoProcedure)
+{
+    lower();
+    w->globs->new_var(type_signed, "hard")->set_reg();
+    EXPECT_EXIT(simplify_globals(fileset->globals(), w->file), ::testing::ExitedWithCode(255),
+                "Error: missing machine register number \\(");
+}
+
+// A variable of another procedure's table has no register here: the
+// assertion names the procedure being lowered.
+TEST_F(Lowering, MissingRegisterNamesTheProcedure)
+{
+    var_sym *alien = program_writer::locals(w->proc("q", true))->new_var(type_signed, "alien");
+    add(new in_ldc(type_signed, operand(alien), immed(1)));
+    EXPECT_DEATH(lower(), "simplify_operand - cannot find register annotation, in procedure p\n");
+}
+
 TEST_F(Lowering, NoNewMachineRegisters)
 {
     add(new in_rrr(io_ret, type_void));
     lower();
     EXPECT_EXIT(new_register(simple_type_signed, MACHINE_REG), ::testing::ExitedWithCode(255),
-                "Error: cannot create new MACHINE_REGs");
+                "Error: cannot create new MACHINE_REGs, in procedure p \\(");
 }
 
 } // namespace
