@@ -121,18 +121,9 @@ void end_subexpr_walk()
  * any depth is destroyed without recursing once per level. */
 static std::vector<instruction *> *doomed = new std::vector<instruction *>;
 static boolean destroying = FALSE;
-/* An error's jump out of a destruction abandons what was queued; later
- * destructions must not wait for a drain that never comes. */
-static const bool destroying_forgotten_on_jump = (on_vorl_jump([] {
-                                                      doomed->clear();
-                                                      destroying = FALSE;
-                                                  }),
-                                                  true);
 
-static void destroy_subexpr(instruction *v)
+static void destroy_doomed()
 {
-    doomed->push_back(v);
-    if (destroying) return;
     destroying = TRUE;
     while (!doomed->empty()) {
         instruction *x = doomed->back();
@@ -140,6 +131,19 @@ static void destroy_subexpr(instruction *v)
         delete x;
     }
     destroying = FALSE;
+}
+
+/* An error's jump out of a destruction cuts off the drain: later
+ * destructions must not wait for it. What was queued is whole (detached,
+ * not yet begun) and is destroyed once the library's state is whole again;
+ * the object whose destruction the jump cut off is no longer queued. */
+static const bool destroying_forgotten_on_jump =
+    (on_vorl_jump([] { destroying = FALSE; }), on_vorl_jump_free(destroy_doomed), true);
+
+static void destroy_subexpr(instruction *v)
+{
+    doomed->push_back(v);
+    if (!destroying) destroy_doomed();
 }
 
 void instruction::free_srcs()

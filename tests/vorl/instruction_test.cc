@@ -349,6 +349,28 @@ TEST_F(InstructionTest, ErrorJumpOutOfADestructionLeavesLaterOnesWhole)
     EXPECT_EQ(destroyed, 1);
 }
 
+// Sub-expressions queued for destruction behind the one whose destruction
+// the jump cuts off are whole, and are destroyed all the same.
+TEST_F(InstructionTest, ErrorJumpOutOfADestructionDestroysWhatWasQueued)
+{
+    char *note = lexicon->enter("jump_note")->sp;
+    if (lookup_annote(note) == nullptr) register_annote(new annote_def(note, TRUE));
+    counted_ldc *queued = new counted_ldc(3);
+    in_rrr *user;
+    {
+        allocations_left_to_the_jump cut_off;
+        tree_instr *holder = new tree_instr(new in_ldc(int_t, operand(), immed(1)));
+        in_ldc *jumper = new in_ldc(int_t, operand(), immed(2));
+        jumper->append_annote(note, new immed_list(immed(holder->instr())));
+        // The add's sources are queued in order and destroyed last first.
+        in_rrr *add = new in_rrr(io_add, int_t, operand(), operand(queued), operand(jumper));
+        user = new in_rrr(io_neg, int_t, operand(v), operand(add));
+    }
+    destroyed = 0;
+    ASSERT_TRUE(destroyed_with_a_jump(user));
+    EXPECT_EQ(destroyed, 1);
+}
+
 // Writes i's record under the library's error hook into `path`; true when
 // an error jumped out.
 __attribute__((noinline)) void write_to(instruction *i, out_stream *os)
