@@ -310,10 +310,18 @@ __attribute__((noinline)) void destroy(instruction *i) { delete i; }
 // what is allocated: for objects whose destruction a test cuts off halfway
 // on purpose, which can be neither used nor freed afterwards.
 struct allocations_left_to_the_jump {
+    allocations_left_to_the_jump()
+    {
 #ifdef VORL_TEST_LEAK_CHECK
-    allocations_left_to_the_jump() { __lsan_disable(); }
-    ~allocations_left_to_the_jump() { __lsan_enable(); }
+        __lsan_disable();
 #endif
+    }
+    ~allocations_left_to_the_jump()
+    {
+#ifdef VORL_TEST_LEAK_CHECK
+        __lsan_enable();
+#endif
+    }
 };
 
 // Destroys i under the library's error hook; true when an error jumped out.
