@@ -193,9 +193,8 @@ static std::string fresh_file_name(file_symtab *file, const char *base, unsigned
 
 var_sym *translator::string_var(const clang::StringLiteral *s)
 {
-    std::string key = std::to_string(s->getCharByteWidth()) + ":" +
-                      std::to_string(s->getLength()) + ":" + s->getBytes().str() + ":" +
-                      s->getType().getAsString();
+    string_key key(
+        std::to_string(s->getCharByteWidth()) + ":" + s->getType().getAsString(), s->getBytes());
     auto it = strings.find(key);
     if (it != strings.end()) return it->second;
     static unsigned counter = 0;
@@ -205,17 +204,8 @@ var_sym *translator::string_var(const clang::StringLiteral *s)
     strings[key] = v;
 
     const auto *at = ctx.getAsConstantArrayType(s->getType());
-    int width = (int)ctx.getTypeSize(at->getElementType());
-    bool is_signed = at->getElementType()->isSignedIntegerType();
     std::vector<data_item> items;
-    uint64_t n = at->getSize().getZExtValue();
-    for (uint64_t k = 0; k < n && k < s->getLength(); k++) {
-        uint64_t unit = s->getCodeUnit((size_t)k);
-        int64_t value = (int64_t)unit;
-        if (is_signed && (unit & ((uint64_t)1 << (width - 1))) != 0)
-            value = (int64_t)unit - ((int64_t)1 << width);
-        items.push_back({(int64_t)k * width, width, int_immed(value)});
-    }
+    string_data(s, at->getElementType(), at->getSize().getZExtValue(), 0, true, items);
     attach_data(d, items, (int64_t)ctx.getTypeSize(s->getType()));
     return v;
 }

@@ -8,6 +8,8 @@
  *   ["fill": bits byte]               bits/8 bytes, each holding byte
  *   ["repeat_init": count bits value] count items of bits each, all value
  *   ["multi_init": bits v1 v2 ...]    one item of bits per value
+ *   ["bytes_init": bits "text"]       bits/8 bytes spelled by the text
+ *                                     (tools/bytes_init.h)
  *
  * The annotations describe the storage from offset 0 upwards, each piece
  * starting where the one before ended; the storage beyond the last piece
@@ -22,8 +24,14 @@
  * only), string literals give their characters. The same walk serves the
  * templates from which local aggregates are initialised.
  *
+ * A string literal of 64 bytes or more (wide ones too, as their bytes in
+ * the target's order) is not split into items: its bytes stay in clang's
+ * AST until they are spelled, once, as the text of a "bytes_init", so
+ * that memory and time grow with the literal's length and not with a list
+ * element, an immediate and a record per character.
+ *
  * Relies on translator.h. Guarantees: zero bits are never written as
- * items; runs of at least four equal items become one "repeat_init"; a
+ * items (a "bytes_init" text spells its inner zeros as \00); runs of at least four equal items become one "repeat_init"; a
  * large array filled by a constant ({0}, or a filler value) costs no
  * more than its initialised elements.
  */
@@ -34,6 +42,8 @@
 #include "clang/AST/APValue.h"
 #include "clang/AST/RecordLayout.h"
 #include "llvm/ADT/SmallString.h"
+#include "llvm/Support/SwapByteOrder.h"
+#include "tools/bytes_init.h"
 
 namespace vorl_cc {
 
@@ -229,17 +239,7 @@ bool translator::constant_part(const init_part &p, std::vector<data_item> &items
     const clang::Expr *e = bare(p.init);
     if (const auto *sl = llvm::dyn_cast<clang::StringLiteral>(e)) {
         const auto *at = ctx.getAsConstantArrayType(p.type);
-        int width = (int)bits_of(at->getElementType());
-        bool is_signed = at->getElementType()->isSignedIntegerType();
-        uint64_t n = at->getSize().getZExtValue();
-        for (uint64_t k = 0; k < n && k < sl->getLength(); k++) {
-            uint64_t unit = sl->getCodeUnit((size_t)k);
-            if (unit == 0) continue;
-            int64_t value = (int64_t)unit;
-            if (is_signed && (unit & ((uint64_t)1 << (width - 1))) != 0)
-                value = (int64_t)unit - ((int64_t)1 << width);
-            items.push_back({p.offset + (int64_t)k * width, width, int_immed(value)});
-        }
+        string_data(sl, at->getElementType(), at->getSize().getZExtValue(), p.offset, false, items);
         return true;
     }
     if (p.type->isRecordType() || e->HasSideEffects(ctx)) return false;
@@ -251,62 +251,186 @@ bool translator::constant_part(const init_part &p, std::vector<data_item> &items
     return true;
 }
 
-/* Appends one annotation of the three kinds to the definition. */
-static void add_annote(var_def *def, char *name, immed_list *values)
+/* A run of bytes shorter than this keeps the form of other items (one
+ * "multi_init" item a character), so that the data of the strings of
+ * ordinary programs reads as it always has; from this length on a run is
+ * spelled as text, and a run of this many equal bytes inside it is a
+ * "fill" or "repeat_init". */
+static const size_t long_run = 64;
+
+void translator::string_data(const clang::StringLiteral *sl, clang::QualType elem, uint64_t n,
+                             int64_t offset, bool keep_zeros, std::vector<data_item> &items)
 {
-    def->append_annote(name, values);
+    int width = (int)bits_of(elem);
+    bool is_signed = elem->isSignedIntegerType();
+    uint64_t len = std::min<uint64_t>(n, sl->getLength());
+    unsigned unit_bytes = sl->getCharByteWidth();
+    /* clang holds the code units of a wide string in the host's order; as
+     * bytes they are the target's only when the two orders agree. */
+    bool same_order = unit_bytes == 1 || (target.is_big_endian != 0) == llvm::sys::IsBigEndianHost;
+    if (width == (int)unit_bytes * 8 && same_order && len * unit_bytes >= long_run) {
+        /* A wide character's bytes are not values of their own: only a
+         * string of chars reads its bytes as signed. */
+        items.push_back({offset, 8, immed(), sl->getBytes().take_front((size_t)(len * unit_bytes)),
+                         is_signed && unit_bytes == 1});
+        return;
+    }
+    for (uint64_t k = 0; k < len; k++) {
+        uint64_t unit = sl->getCodeUnit((size_t)k);
+        if (unit == 0 && !keep_zeros) continue;
+        int64_t value = (int64_t)unit;
+        if (is_signed && (unit & ((uint64_t)1 << (width - 1))) != 0)
+            value = (int64_t)unit - ((int64_t)1 << width);
+        items.push_back({offset + (int64_t)k * width, width, int_immed(value)});
+    }
 }
+
+namespace {
+
+/* Writes the pieces of one definition in order, from offset 0 on. */
+struct data_writer {
+    var_def *def;
+    int64_t pos = 0; /* bits written so far */
+
+    void add(char *name, immed_list *values) { def->append_annote(name, values); }
+
+    /* Zero bits up to `offset`, as a gap. */
+    void gap_to(int64_t offset)
+    {
+        vorl_assert_message(offset >= pos, ("attach_data - overlapping initial data"));
+        if (offset == pos) return;
+        immed_list *l = new immed_list;
+        l->append(int_immed(offset - pos));
+        l->append(immed(0));
+        add(k_fill, l);
+        pos = offset;
+    }
+
+    /* Scalar items sorted by offset, none a run. */
+    void scalars(const std::vector<data_item> &items)
+    {
+        size_t i = 0;
+        while (i < items.size()) {
+            const data_item &first = items[i];
+            gap_to(first.offset);
+            /* A run of contiguous items of one size. */
+            size_t end = i + 1;
+            while (end < items.size() && items[end].size == first.size &&
+                   items[end].offset == items[end - 1].offset + first.size)
+                end++;
+            immed_list *multi = nullptr;
+            size_t k = i;
+            while (k < end) {
+                size_t r = k + 1;
+                while (r < end && items[r].value == items[k].value) r++;
+                if (r - k >= 4) {
+                    if (multi != nullptr) {
+                        add(k_multi_init, multi);
+                        multi = nullptr;
+                    }
+                    immed_list *l = new immed_list;
+                    l->append(immed((int)(r - k)));
+                    l->append(immed(first.size));
+                    l->append(items[k].value);
+                    add(k_repeat_init, l);
+                } else {
+                    if (multi == nullptr) {
+                        multi = new immed_list;
+                        multi->append(immed(first.size));
+                    }
+                    for (size_t q = k; q < r; q++) multi->append(items[q].value);
+                }
+                k = r;
+            }
+            if (multi != nullptr) add(k_multi_init, multi);
+            pos = items[end - 1].offset + first.size;
+            i = end;
+        }
+    }
+
+    static immed byte_value(unsigned char c, bool is_signed)
+    {
+        return immed(is_signed && c >= 128 ? (int)c - 256 : (int)c);
+    }
+
+    /* Bytes [a, z) of a run at `offset`, holding no long run of one byte:
+     * text when long, else one item a byte; zero bytes at the ends are
+     * gaps. */
+    void text(llvm::StringRef b, size_t a, size_t z, int64_t offset, bool is_signed)
+    {
+        while (a < z && b[a] == 0) a++;
+        while (z > a && b[z - 1] == 0) z--;
+        if (a == z) return;
+        if (z - a < long_run) {
+            std::vector<data_item> items;
+            for (size_t k = a; k < z; k++)
+                if (b[k] != 0)
+                    items.push_back({offset + (int64_t)k * 8, 8, byte_value((unsigned char)b[k], is_signed)});
+            scalars(items);
+            return;
+        }
+        gap_to(offset + (int64_t)a * 8);
+        const unsigned char *bytes = (const unsigned char *)b.data() + a;
+        size_t len = bytes_init_text_length(bytes, z - a);
+        char *spelled = new char[len + 1];
+        bytes_init_encode(bytes, z - a, spelled);
+        /* The table takes the text itself: a long run is not copied again. */
+        char *interned = lexicon->enter(spelled, TRUE)->sp;
+        if (interned != spelled) delete[] spelled;
+        immed_list *l = new immed_list;
+        l->append(int_immed((int64_t)(z - a) * 8));
+        l->append(immed(interned));
+        add(bytes_init_name(), l);
+        pos = offset + (int64_t)z * 8;
+    }
+
+    /* A run of bytes: text, split where one byte repeats long_run times
+     * or more (zeros become a gap, other bytes a "repeat_init"). */
+    void run(const data_item &item)
+    {
+        llvm::StringRef b = item.run;
+        size_t seg = 0, k = 0;
+        while (k < b.size()) {
+            size_t r = k + 1;
+            while (r < b.size() && b[r] == b[k]) r++;
+            if (r - k >= long_run) {
+                text(b, seg, k, item.offset, item.run_signed);
+                if (b[k] != 0) {
+                    gap_to(item.offset + (int64_t)k * 8);
+                    immed_list *l = new immed_list;
+                    l->append(int_immed((int64_t)(r - k)));
+                    l->append(immed(8));
+                    l->append(byte_value((unsigned char)b[k], item.run_signed));
+                    add(k_repeat_init, l);
+                    pos = item.offset + (int64_t)r * 8;
+                }
+                seg = r;
+            }
+            k = r;
+        }
+        text(b, seg, b.size(), item.offset, item.run_signed);
+    }
+};
+
+}  // namespace
 
 void translator::attach_data(var_def *def, std::vector<data_item> &items, int64_t size)
 {
     std::stable_sort(items.begin(), items.end(),
                      [](const data_item &a, const data_item &b) { return a.offset < b.offset; });
-    int64_t pos = 0;
-    size_t i = 0;
-    while (i < items.size()) {
-        const data_item &first = items[i];
-        vorl_assert_message(first.offset >= pos, ("attach_data - overlapping initial data"));
-        if (first.offset > pos) {
-            immed_list *l = new immed_list;
-            l->append(int_immed(first.offset - pos));
-            l->append(immed(0));
-            add_annote(def, k_fill, l);
-            pos = first.offset;
+    data_writer w{def};
+    std::vector<data_item> pending;
+    for (const data_item &item : items) {
+        if (item.run.empty()) {
+            pending.push_back(item);
+            continue;
         }
-        /* A run of contiguous items of one size. */
-        size_t end = i + 1;
-        while (end < items.size() && items[end].size == first.size &&
-               items[end].offset == items[end - 1].offset + first.size)
-            end++;
-        immed_list *multi = nullptr;
-        size_t k = i;
-        while (k < end) {
-            size_t r = k + 1;
-            while (r < end && items[r].value == items[k].value) r++;
-            if (r - k >= 4) {
-                if (multi != nullptr) {
-                    add_annote(def, k_multi_init, multi);
-                    multi = nullptr;
-                }
-                immed_list *l = new immed_list;
-                l->append(immed((int)(r - k)));
-                l->append(immed(first.size));
-                l->append(items[k].value);
-                add_annote(def, k_repeat_init, l);
-            } else {
-                if (multi == nullptr) {
-                    multi = new immed_list;
-                    multi->append(immed(first.size));
-                }
-                for (size_t q = k; q < r; q++) multi->append(items[q].value);
-            }
-            k = r;
-        }
-        if (multi != nullptr) add_annote(def, k_multi_init, multi);
-        pos = items[end - 1].offset + first.size;
-        i = end;
+        w.scalars(pending);
+        pending.clear();
+        w.run(item);
     }
-    vorl_assert_message(pos <= size || size == 0, ("attach_data - initial data beyond the variable"));
+    w.scalars(pending);
+    vorl_assert_message(w.pos <= size || size == 0, ("attach_data - initial data beyond the variable"));
 }
 
 void translator::define_static_data(var_sym *v, const clang::VarDecl *vd)

@@ -35,6 +35,7 @@
 
 #include "clang/AST/ASTContext.h"
 #include "llvm/ADT/DenseMap.h"
+#include "llvm/ADT/Hashing.h"
 #include "clang/AST/Decl.h"
 #include "clang/AST/Expr.h"
 #include "clang/AST/Stmt.h"
@@ -87,11 +88,15 @@ immed float_immed(const llvm::APFloat &f, int bits);
 
 /* One piece of initial data: `size` bits at `offset` bits from the start of
  * the variable, holding `value` (an integer, floating or symbol-address
- * immediate). */
+ * immediate); or, when `run` is not empty, the run of bytes `run` (bytes
+ * of a string literal, held by clang's AST) from `offset` on, whose bytes
+ * are signed values when `run_signed`. */
 struct data_item {
     int64_t offset;
     int size;
     immed value;
+    llvm::StringRef run = llvm::StringRef();
+    bool run_signed = false;
 };
 
 class translator;
@@ -176,9 +181,15 @@ public:
      * items; false when the value cannot be written as data. */
     bool data_of(const clang::APValue &v, clang::QualType t, int64_t offset,
                  std::vector<data_item> &items, clang::SourceLocation where);
-    /* Attaches the items as "fill"/"repeat_init"/"multi_init" annotations
-     * to the definition; size is the variable's size in bits. */
+    /* Attaches the items as "fill"/"repeat_init"/"multi_init"/"bytes_init"
+     * annotations to the definition; size is the variable's size in bits. */
     void attach_data(var_def *def, std::vector<data_item> &items, int64_t size);
+    /* The characters of a string literal that fill the first n elements
+     * (of type elem) of an array at `offset` bits, appended to items: 64
+     * bytes or more as one run item of their bytes, fewer as one item per
+     * character (zero characters too when keep_zeros). */
+    void string_data(const clang::StringLiteral *s, clang::QualType elem, uint64_t n,
+                     int64_t offset, bool keep_zeros, std::vector<data_item> &items);
     /* The parts of an initialiser (a list in clang's semantic form, with
      * designators resolved), in order; parts left implicitly zero are not
      * listed but set zeros. */
@@ -282,7 +293,13 @@ private:
 
     /* Symbols (decls.cc). */
     std::unordered_map<const clang::Decl *, sym_node *> syms;
-    std::unordered_map<std::string, var_sym *> strings;
+    /* String literals made arrays, by their C type and their bytes (which
+     * clang's AST holds for the whole unit: a long literal is not copied). */
+    using string_key = std::pair<std::string, llvm::StringRef>;
+    struct string_key_hash {
+        size_t operator()(const string_key &k) const { return llvm::hash_combine(k.first, k.second); }
+    };
+    std::unordered_map<string_key, var_sym *, string_key_hash> strings;
     /* Memos of the three predicates on expressions and of begin_loc. They
      * only save work, so they are emptied at each function: kept for the
      * whole file they grew with it, for no later use. */

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "c_writer.h"
+#include "tools/bytes_init.h"
 #include "tools/c_annotes.h"
 
 void c_writer::declare_var(var_sym *v, boolean hoisted)
@@ -158,12 +159,13 @@ void c_writer::init_var(var_sym *v, var_def *d)
         code += "    " + store_helper(t) + "(" + addr(off) + ", " + constant(x, t) + ");\n";
     };
 
+    const char *k_bytes_init = bytes_init_name();
     long pos = 0; /* bits */
     annote_list_iter ai(d->annotes());
     while (!ai.is_empty()) {
         annote *an = ai.step();
         const char *nm = an->name();
-        if (nm != k_fill && nm != k_repeat_init && nm != k_multi_init) continue;
+        if (nm != k_fill && nm != k_repeat_init && nm != k_multi_init && nm != k_bytes_init) continue;
         immed_list *il = an->immeds();
         if (il == nullptr) fail("\"%s\" annotation of `%s' without values", nm, v->name());
         immed_list_iter it(il);
@@ -199,6 +201,27 @@ void c_writer::init_var(var_sym *v, var_def *d)
                         std::to_string(count * n) + " - vorl_rt_k); }\n";
             }
             pos += count * bits;
+        } else if (nm == k_bytes_init) {
+            long bits = count_of(it, nm, v);
+            immed x = it.is_empty() ? immed() : it.step();
+            if (!x.is_string()) fail("\"bytes_init\" annotation of `%s' without its text", v->name());
+            const char *text = x.string();
+            if (!it.is_empty()) fail("\"bytes_init\" annotation of `%s' has more than its text", v->name());
+            long off = whole_bytes(pos, v), n = whole_bytes(bits, v);
+            if (off + n > size) fail("initial data beyond the end of `%s'", v->name());
+            /* The bytes join those pending before them, as items do. */
+            if (pend.bytes.empty() || pend.start + (long)pend.bytes.size() != off) {
+                flush();
+                pend.start = off;
+            }
+            size_t before = pend.bytes.size(), bad = 0;
+            if (!bytes_init_decode(text, pend.bytes, &bad))
+                fail("\"bytes_init\" annotation of `%s' has a malformed text at character %zu",
+                     v->name(), bad);
+            if ((long)(pend.bytes.size() - before) != n)
+                fail("\"bytes_init\" annotation of `%s' says %ld bytes but its text spells %zu",
+                     v->name(), n, pend.bytes.size() - before);
+            pos += bits;
         } else {
             long bits = count_of(it, nm, v);
             long n = whole_bytes(bits, v);
