@@ -17,6 +17,13 @@
 #   float-e-plus.vorl b's value "1.000000000000000000000e+": likewise
 #   align-40.vorl     a's definition aligned to 40 bits: aligned(5) in C
 #   void-local.vorl   main's unused local y of type void: `void y;' in C
+# and long-string.vorl (long-string.c as vorl-cc wrote it, its string a
+# "bytes_init" text) with one byte changed, refused by vorl-to-c likewise:
+#   bytes-escape.vorl the escape \ff of the text made \fg: not a byte
+#   bytes-raw.vorl    a letter of the text made the control byte 01, which
+#                     the text spells only as an escape
+#   bytes-count.vorl  the annotation says 520 bits (65 bytes) for a text
+#                     of 64: the C would have stored a byte the text lacks
 # Usage: python3 tests/data/one-byte/make.py   (from anywhere)
 import os
 
@@ -65,3 +72,12 @@ changed(var_def + 10, 40, "align-40.vorl")
 y = once(b"\x02\0\0\0y\0  i") + 13
 assert base[y:y + 5] == b"i\x0c\0\0\0", base[y:y + 5]
 changed(y + 1, 1, "void-local.vorl")
+
+base = open(os.path.join(here, "long-string.vorl"), "rb").read()
+# "bytes_init" [count 2]['i' 512 bits]['s' cached string: slot, length, text]
+text = once(b"a string of sixty-four bytes or more, with a \\5c and a \\ff in it: ok\0")
+changed(base.find(b"\\ff", text) + 2, ord("g"), "bytes-escape.vorl")
+changed(text + 2, 1, "bytes-raw.vorl")
+bits = once(b"bytes_init\0 \x02\0\0\0i") + 17
+assert base[bits:bits + 4] == b"\0\x02\0\0"
+changed(bits, 8, "bytes-count.vorl")
