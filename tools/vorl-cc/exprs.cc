@@ -104,27 +104,64 @@ void translator::clear_memos()
  * level of a deep expression would cost its depth squared). `own` gives
  * what the node itself decides, or nothing when its subexpressions decide:
  * then one subexpression with the value `any_child` gives the node that
- * value, and the node has the other one when none has. */
+ * value, and the node has the other one when none has. The subexpressions
+ * are visited in order from a list of open nodes, not by recursion, so that
+ * a chain of 100,000 operators costs no stack. */
 bool translator::decide(node_memo<clang::Expr, bool> &memo, const clang::Expr *e,
-                        bool any_child, const std::function<std::optional<bool>(const clang::Expr *)> &own,
-                        bool (translator::*of_child)(const clang::Expr *))
+                        bool any_child, const std::function<std::optional<bool>(const clang::Expr *)> &own)
 {
     if (e == nullptr) return !any_child;   /* no expression (a call's known callee) */
+    /* The value of x when the memo or the node itself gives it. */
+    auto known = [&](const clang::Expr *x) -> std::optional<bool> {
+        auto found = memo.find(x);
+        if (found != memo.end()) return found->second;
+        std::optional<bool> r = own(x);
+        if (r) memo[x] = *r;
+        return r;
+    };
     e = strip(e);
-    auto found = memo.find(e);
-    if (found != memo.end()) return found->second;
-    std::optional<bool> result = own(e);
-    if (!result) {
-        result = !any_child;
-        for (const clang::Stmt *c : e->children())
-            if (const auto *ce = llvm::dyn_cast_or_null<clang::Expr>(c))
-                if ((this->*of_child)(ce) == any_child) {
-                    result = any_child;
-                    break;
-                }
+    if (std::optional<bool> r = known(e)) return *r;
+    /* The nodes whose subexpressions are being looked at, each with the
+     * next one to look at. */
+    struct open_node {
+        const clang::Expr *e;
+        clang::Stmt::const_child_iterator next, end;
+    };
+    std::vector<open_node> open;
+    open.push_back({e, e->child_begin(), e->child_end()});
+    for (;;) {
+        open_node &top = open.back();
+        const clang::Expr *undecided = nullptr;
+        bool value = !any_child;
+        while (top.next != top.end) {
+            const auto *ce = llvm::dyn_cast_or_null<clang::Expr>(*top.next);
+            ++top.next;
+            if (ce == nullptr) continue;
+            ce = strip(ce);
+            std::optional<bool> r = known(ce);
+            if (!r) {
+                undecided = ce;
+                break;
+            }
+            if (*r == any_child) {
+                value = any_child;
+                break;
+            }
+        }
+        if (undecided != nullptr) {
+            open.push_back({undecided, undecided->child_begin(), undecided->child_end()});
+            continue;
+        }
+        if (value == any_child) {
+            /* One subexpression decides the node, and so every node open
+             * around it. */
+            for (const open_node &o : open) memo[o.e] = any_child;
+            return any_child;
+        }
+        memo[top.e] = value;
+        open.pop_back();
+        if (open.empty()) return value;
     }
-    memo[e] = *result;
-    return *result;
 }
 
 bool translator::breaks_values(const clang::Expr *e)
@@ -162,7 +199,7 @@ bool translator::breaks_values(const clang::Expr *e)
         default:
             return std::nullopt;
         }
-    }, &translator::breaks_values);
+    });
 }
 
 bool translator::has_effects(const clang::Expr *e)
@@ -204,7 +241,7 @@ bool translator::has_effects(const clang::Expr *e)
         default:
             return std::nullopt;
         }
-    }, &translator::has_effects);
+    });
 }
 
 bool translator::may_fold(const clang::Expr *e)
@@ -228,7 +265,7 @@ bool translator::may_fold(const clang::Expr *e)
             if (has_effects(x)) return false;
             return std::nullopt;
         }
-    }, &translator::may_fold);
+    });
 }
 
 operand translator::hold(operand v)
@@ -709,41 +746,17 @@ static operand compound_assign(translator &tr, const clang::CompoundAssignOperat
     return res;
 }
 
-static operand assign(translator &tr, const clang::BinaryOperator *b, bool want)
+/* *p = v (an assignment to memory) whose value is not used: the address
+ * and the value in the order eval_two gives. The other assignments are
+ * steps of the expression walk. */
+static void assign_discarded(translator &tr, const clang::BinaryOperator *b)
 {
     const clang::Expr *lhs = b->getLHS(), *rhs = b->getRHS();
-    if (const clang::VarDecl *vd = assigned_var(lhs)) {
-        var_sym *x = tr.var_for(vd);
-        tr.assign_var(x, tr.expr(rhs));
-        return operand(x);
-    }
-    type_node *vt = tr.value_type(lhs->getType(), tr.begin_loc(b));
-    if (want) {
-        /* The value is kept for the result, so it goes first. */
-        operand v = tr.to_temp(tr.expr(rhs), vt);
-        tr.store(tr.lval(lhs), v);
-        return v;
-    }
     lvalue lv;
     auto both = tr.eval_two(
         lhs, [&]() { lv = tr.lval(lhs); return lv.addr; }, rhs, [&]() { return tr.expr(rhs); });
     lv.addr = both.first;
     tr.store(lv, both.second);
-    return operand();
-}
-
-/* The value of a condition held as 0 or 1 (&&, ||). */
-static operand logical_value(translator &tr, const clang::BinaryOperator *b)
-{
-    type_node *t = tr.value_type(b->getType(), tr.begin_loc(b));
-    bool is_and = b->getOpcode() == clang::BO_LAnd;
-    var_sym *v = tr.new_temp(t);
-    tr.assign_var(v, tr.int_const(t, is_and ? 0 : 1));
-    lazy_label end(tr);
-    tr.cond_branch(b, !is_and, end);
-    tr.assign_var(v, tr.int_const(t, is_and ? 1 : 0));
-    end.place();
-    return operand(v);
 }
 
 /* The floating-point classifications that the C library has as macros
@@ -883,28 +896,6 @@ static operand call(translator &tr, const clang::CallExpr *c, proc_sym *target =
     return operand(ins);
 }
 
-static operand conditional(translator &tr, const clang::ConditionalOperator *c, bool want)
-{
-    lazy_label otherwise(tr), end(tr);
-    if (!want || c->getType()->isVoidType()) {
-        tr.cond_branch(c->getCond(), false, otherwise);
-        tr.discard(c->getTrueExpr());
-        tr.jump(end.get());
-        otherwise.place();
-        tr.discard(c->getFalseExpr());
-        end.place();
-        return operand();
-    }
-    var_sym *v = tr.new_temp(tr.value_type(c->getType(), tr.begin_loc(c)));
-    tr.cond_branch(c->getCond(), false, otherwise);
-    tr.assign_var(v, tr.expr(c->getTrueExpr()));
-    tr.jump(end.get());
-    otherwise.place();
-    tr.assign_var(v, tr.expr(c->getFalseExpr()));
-    end.place();
-    return operand(v);
-}
-
 /* The size expressions of the array types in a type as written, from the
  * outside in, evaluated for their side effects: C evaluates them where
  * the type name stands ((int (*)[++i])p increments i). A typedef's sizes
@@ -930,7 +921,9 @@ static void size_effects(translator &tr, clang::QualType written)
     }
 }
 
-static operand cast(translator &tr, const clang::CastExpr *c, bool want)
+/* The casts that the walk does not take apart: those that read an object
+ * or take its address, and the refused ones. */
+static operand object_cast(translator &tr, const clang::CastExpr *c, bool want)
 {
     const clang::Expr *sub = c->getSubExpr();
     clang::SourceLocation where = tr.begin_loc(c);
@@ -957,31 +950,6 @@ static operand cast(translator &tr, const clang::CastExpr *c, bool want)
         if (function_address(tr, sub, a)) return a;
         return tr.address(tr.lval(sub), false);
     }
-    case clang::CK_NoOp:
-        return tr.expr(sub, want);
-    case clang::CK_ToVoid:
-        tr.discard(sub);
-        return operand();
-    case clang::CK_NullToPointer:
-        tr.discard(sub);
-        return tr.zero_of(tr.value_type(c->getType(), where));
-    case clang::CK_BitCast:
-    case clang::CK_IntegralCast:
-    case clang::CK_IntegralToFloating:
-    case clang::CK_FloatingToIntegral:
-    case clang::CK_FloatingCast:
-    case clang::CK_IntegralToPointer:
-    case clang::CK_PointerToIntegral:
-    case clang::CK_IntegralToBoolean:
-    case clang::CK_FloatingToBoolean:
-    case clang::CK_PointerToBoolean: {
-        if (!want) {
-            tr.discard(sub);
-            return operand();
-        }
-        operand v = tr.expr(sub);
-        return tr.convert(v, sub->getType(), c->getType(), where);
-    }
     case clang::CK_BuiltinFnToFnPtr:
         tr.refuse(c, "builtin function");
     case clang::CK_ToUnion:
@@ -994,53 +962,25 @@ static operand cast(translator &tr, const clang::CastExpr *c, bool want)
     tr.refuse(c, std::string("conversion '") + c->getCastKindName() + "'");
 }
 
-operand translator::expr(const clang::Expr *e, bool want)
+/* The value of e (not an object: those are read by the walk) for the
+ * nodes that the walk does not take apart; t is e's type and where is
+ * where e begins. Their operands are walks of their own. */
+static operand node_value(translator &tr, const clang::Expr *e, clang::QualType t,
+                          clang::SourceLocation where, bool want)
 {
-    e = strip(e);
-    clang::SourceLocation where = begin_loc(e);
-    clang::QualType t = e->getType();
-    if (t->isAnyComplexType()) refuse(e, "complex number");
-    if (!e->isGLValue() && !has_effects(e)) {
-        if (!want) return operand();
-        /* Constants, folded by clang. */
-        if ((t->isIntegerType() || t->isPointerType() || t->isRealFloatingType()) && may_fold(e)) {
-            clang::Expr::EvalResult r;
-            if (e->EvaluateAsRValue(r, ctx) && !r.HasSideEffects) {
-                const clang::APValue &v = r.Val;
-                if (v.isInt()) {
-                    const llvm::APSInt &i = v.getInt();
-                    return int_const(value_type(t, where),
-                                     i.isUnsigned() ? (int64_t)i.getZExtValue() : i.getSExtValue());
-                }
-                if (v.isFloat()) return float_const(value_type(t, where), v.getFloat());
-                if (v.isLValue() && !v.getLValueBase() && t->isPointerType())
-                    return int_const(value_type(t, where), v.getLValueOffset().getQuantity());
-            }
-        }
-    }
-    if (e->isGLValue()) {
-        /* An object read as a value (or discarded). */
-        lvalue lv = lval(e);
-        if (!want && !t.isVolatileQualified()) {
-            if (lv.kind == lvalue::MEM) drop(lv.addr);
-            return operand();
-        }
-        return load(lv);
-    }
-
     switch (e->getStmtClass()) {
     case clang::Stmt::ImplicitCastExprClass:
     case clang::Stmt::CStyleCastExprClass:
-        return cast(*this, llvm::cast<clang::CastExpr>(e), want);
+        return object_cast(tr, llvm::cast<clang::CastExpr>(e), want);
     case clang::Stmt::IntegerLiteralClass: {
         const llvm::APInt &v = llvm::cast<clang::IntegerLiteral>(e)->getValue();
-        return int_const(value_type(t, where),
-                         t->isUnsignedIntegerType() ? (int64_t)v.getZExtValue() : v.getSExtValue());
+        return tr.int_const(tr.value_type(t, where),
+                            t->isUnsignedIntegerType() ? (int64_t)v.getZExtValue() : v.getSExtValue());
     }
     case clang::Stmt::CharacterLiteralClass:
-        return int_const(value_type(t, where), llvm::cast<clang::CharacterLiteral>(e)->getValue());
+        return tr.int_const(tr.value_type(t, where), llvm::cast<clang::CharacterLiteral>(e)->getValue());
     case clang::Stmt::FloatingLiteralClass:
-        return float_const(value_type(t, where), llvm::cast<clang::FloatingLiteral>(e)->getValue());
+        return tr.float_const(tr.value_type(t, where), llvm::cast<clang::FloatingLiteral>(e)->getValue());
     case clang::Stmt::UnaryOperatorClass: {
         const auto *u = llvm::cast<clang::UnaryOperator>(e);
         const clang::Expr *sub = u->getSubExpr();
@@ -1049,107 +989,42 @@ operand translator::expr(const clang::Expr *e, bool want)
         case clang::UO_PreDec:
         case clang::UO_PostInc:
         case clang::UO_PostDec:
-            return inc_dec(*this, u, want);
+            return inc_dec(tr, u, want);
         case clang::UO_AddrOf: {
             operand a;
-            if (function_address(*this, sub, a)) return a;
-            mark_address_taken(*this, sub);
-            return retype_address(address(lval(sub), false), value_type(t, where));
-        }
-        case clang::UO_Plus:
-            return expr(sub, want);
-        default:
-            break;
-        }
-        if (!want && u->getOpcode() != clang::UO_Real && u->getOpcode() != clang::UO_Imag) {
-            /* Only the side effects of the operand count. */
-            discard(sub);
-            return operand();
-        }
-        switch (u->getOpcode()) {
-        case clang::UO_Minus:
-            return emit_value(new in_rrr(io_neg, value_type(t, where), operand(), expr(sub)));
-        case clang::UO_Not:
-            return emit_value(new in_rrr(io_not, value_type(t, where), operand(), expr(sub)));
-        case clang::UO_LNot: {
-            operand v = expr(sub);
-            return emit_value(new in_rrr(io_seq, value_type(t, where), operand(), v,
-                                         zero_of(value_type(sub->getType(), where))));
+            if (function_address(tr, sub, a)) return a;
+            mark_address_taken(tr, sub);
+            return retype_address(tr.address(tr.lval(sub), false), tr.value_type(t, where));
         }
         case clang::UO_Real:
         case clang::UO_Imag:
-            refuse(e, "complex number");
+            tr.refuse(e, "complex number");
         default:
             break;
         }
         break;
     }
-    case clang::Stmt::BinaryOperatorClass: {
-        const auto *b = llvm::cast<clang::BinaryOperator>(e);
-        clang::BinaryOperatorKind op = b->getOpcode();
-        const clang::Expr *l = b->getLHS(), *r = b->getRHS();
-        if (op == clang::BO_Assign) return assign(*this, b, want);
-        if (op == clang::BO_Comma) {
-            discard(l);
-            return expr(r, want);
-        }
-        if (op == clang::BO_LAnd || op == clang::BO_LOr) {
-            if (!want) {
-                lazy_label end(*this);
-                cond_branch(l, op == clang::BO_LOr, end);
-                discard(r);
-                end.place();
-                return operand();
-            }
-            return logical_value(*this, b);
-        }
-        if (!want) {
-            discard(l);
-            discard(r);
-            return operand();
-        }
-        clang::QualType lt = l->getType(), rt = r->getType();
-        if ((op == clang::BO_Add || op == clang::BO_Sub) && lt->isPointerType() &&
-            rt->isIntegerType())
-            return pointer_add(*this, l, [&]() { return expr(l); }, lt, r, op == clang::BO_Sub, t);
-        if (op == clang::BO_Add && rt->isPointerType() && lt->isIntegerType())
-            return pointer_add(*this, r, [&]() { return expr(r); }, rt, l, false, t);
-        auto both = eval_two(l, [&]() { return expr(l); }, r, [&]() { return expr(r); });
-        operand lv = both.first, rv = both.second;
-        if (op == clang::BO_Sub && lt->isPointerType()) {
-            /* The difference of two pointers, in elements. */
-            int64_t bytes = pointee_bytes(lt, where);
-            type_node *dt = value_type(t, where);
-            operand d = emit_value(new in_rrr(io_sub, dt, operand(), lv, rv));
-            if (bytes == 1) return d;
-            return emit_value(new in_rrr(io_div, dt, operand(), d, int_const(dt, bytes)));
-        }
-        if (b->isComparisonOp()) return compare(*this, op, lv, rv, t, where);
-        return arith(*this, op, lv, rv, t, lt, where);
-    }
     case clang::Stmt::CompoundAssignOperatorClass:
-        return compound_assign(*this, llvm::cast<clang::CompoundAssignOperator>(e), want);
-    case clang::Stmt::ConditionalOperatorClass:
-        return conditional(*this, llvm::cast<clang::ConditionalOperator>(e), want);
+        return compound_assign(tr, llvm::cast<clang::CompoundAssignOperator>(e), want);
     case clang::Stmt::CallExprClass:
-        return call(*this, llvm::cast<clang::CallExpr>(e));
+        return call(tr, llvm::cast<clang::CallExpr>(e));
     case clang::Stmt::InitListExprClass: {
         const auto *il = llvm::cast<clang::InitListExpr>(e);
         if (il->getNumInits() == 1 && !t->isArrayType() && !t->isRecordType())
-            return expr(il->getInit(0), want);
+            return tr.expr(il->getInit(0), want);
         break;
     }
     case clang::Stmt::ImplicitValueInitExprClass:
-        if (t->isScalarType()) return zero_of(value_type(t, where));
+        if (t->isScalarType()) return tr.zero_of(tr.value_type(t, where));
         break;
     case clang::Stmt::MemberExprClass: {
         /* A member of a structure value. */
-        lvalue lv = lval(e);
+        lvalue lv = tr.lval(e);
         if (!want) {
-            drop(lv.addr);
+            tr.drop(lv.addr);
             return operand();
         }
-        return load(lv);
+        return tr.load(lv);
     }
     case clang::Stmt::StmtExprClass: {
         /* ({ s1; ...; e; }) runs its statements in order; the last one,
@@ -1159,50 +1034,738 @@ operand translator::expr(const clang::Expr *e, bool want)
         const clang::CompoundStmt *cs = llvm::cast<clang::StmtExpr>(e)->getSubStmt();
         const clang::Stmt *last = cs->body_empty() ? nullptr : cs->body_back();
         for (const clang::Stmt *s : cs->body())
-            if (s != last) stmt(s);
+            if (s != last) tr.stmt(s);
         const auto *value = llvm::dyn_cast_or_null<clang::Expr>(last);
         if (value == nullptr || t->isVoidType()) {
-            stmt(last);
+            tr.stmt(last);
             return operand();
         }
-        mark_line(value);
-        return expr(value, want);
+        tr.mark_line(value);
+        return tr.expr(value, want);
     }
     case clang::Stmt::AddrLabelExprClass:
-        refuse(e, "address of a label");
+        tr.refuse(e, "address of a label");
     case clang::Stmt::VAArgExprClass:
-        refuse(e, "va_arg");
+        tr.refuse(e, "va_arg");
     case clang::Stmt::BinaryConditionalOperatorClass: {
         /* a ?: b is a when a is true, else b; a is evaluated once. */
         const auto *bc = llvm::cast<clang::BinaryConditionalOperator>(e);
         const clang::Expr *common = bc->getCommon();
         if (!common->getType()->isScalarType() ||
-            !ctx.hasSameUnqualifiedType(common->getType(), t))
-            refuse(e, "conditional with an omitted operand");
-        type_node *vt = value_type(t, where);
-        var_sym *v = new_temp(vt);
-        assign_var(v, expr(common));
-        lazy_label end(*this);
+            !tr.ctx.hasSameUnqualifiedType(common->getType(), t))
+            tr.refuse(e, "conditional with an omitted operand");
+        type_node *vt = tr.value_type(t, where);
+        var_sym *v = tr.new_temp(vt);
+        tr.assign_var(v, tr.expr(common));
+        lazy_label end(tr);
         operand test(v);
         if (!common->getType()->isIntegerType())
-            test = emit_value(new in_rrr(io_sne, value_type(ctx.IntTy, where), operand(), test,
-                                         zero_of(vt)));
-        branch(true, test, end.get());
-        assign_var(v, expr(bc->getFalseExpr()));
+            test = tr.emit_value(new in_rrr(io_sne, tr.value_type(tr.ctx.IntTy, where), operand(),
+                                            test, tr.zero_of(vt)));
+        tr.branch(true, test, end.get());
+        tr.assign_var(v, tr.expr(bc->getFalseExpr()));
         end.place();
         return operand(v);
     }
     case clang::Stmt::ImaginaryLiteralClass:
-        refuse(e, "complex number");
+        tr.refuse(e, "complex number");
     case clang::Stmt::UnaryExprOrTypeTraitExprClass:
     case clang::Stmt::OffsetOfExprClass:
-        refuse(e, "sizeof of a variable-length array");
+        tr.refuse(e, "sizeof of a variable-length array");
     case clang::Stmt::AtomicExprClass:
-        refuse(e, "atomic operation");
+        tr.refuse(e, "atomic operation");
     default:
         break;
     }
-    refuse(e, std::string("expression '") + e->getStmtClassName() + "'");
+    tr.refuse(e, std::string("expression '") + e->getStmtClassName() + "'");
+}
+
+namespace {
+
+/* The walk over an expression. Chains of operators nest as deep as the
+ * source writes them (x + x + ... + x, ~~~x, (int)(long)x, a = b = c,
+ * a ? b : c ? d : e, a && b && c), so their links are not translated by
+ * recursion: an operator that waits for the value of an operand (or for
+ * the branches on a condition) is a frame on a list, resumed with what
+ * the operand gave, and the operand is the next task. The frames hold
+ * what the recursion held in its locals, and each step does what the
+ * recursion did at that point, in the same order, so that the program
+ * written is the same. Other nodes (calls, members, ++, ...) are
+ * translated whole by node_value, which starts a walk of its own for each
+ * operand: the stack grows with their nesting, not with a chain's length. */
+class expr_walk {
+public:
+    explicit expr_walk(translator &t) : tr(t) {}
+
+    operand value(const clang::Expr *e, bool want)
+    {
+        value_task(e, want);
+        run();
+        return result;
+    }
+
+    void branch(const clang::Expr *e, bool when, label_sym *target)
+    {
+        branch_task(e, when, target);
+        run();
+    }
+
+private:
+    /* What the walk does next: find the value of e (its side effects
+     * only when the flag, want, is false); or jump to target when e's
+     * truth equals the flag; or the same to a label made only when
+     * something jumps to it (*lazy, which lives in the frame that waits). */
+    struct task_t {
+        enum kind_t { VALUE, BRANCH, LAZY_BRANCH } kind = VALUE;
+        const clang::Expr *e = nullptr;
+        bool flag = false;
+        label_sym *target = nullptr;
+        label_sym **lazy = nullptr;
+    };
+
+    enum frame_kind {
+        CONVERT,              /* a conversion of the operand's value */
+        DISCARD,              /* the operand for its effects, no value */
+        NULL_POINTER,         /* the operand for its effects, then a null pointer */
+        UNARY,                /* -, ~ and ! of the operand's value */
+        ASSIGN_VAR,           /* the value stored in a named variable */
+        ASSIGN_MEM,           /* the value stored through an address, and kept */
+        COMMA,                /* the left operand discarded, the right one next */
+        DISCARD_BOTH,         /* both operands for their effects */
+        LOGICAL_DISCARD,      /* a && b, a || b for their effects */
+        LOGICAL_VALUE,        /* a && b, a || b as 0 or 1 */
+        BINARY,               /* an arithmetic operator or a comparison */
+        POINTER_CONST,        /* a pointer plus a constant number of bytes */
+        POINTER_SUM,          /* a pointer plus a scaled index */
+        CONDITIONAL_DISCARD,  /* ?: for its effects */
+        CONDITIONAL_VALUE,    /* ?: whose value is used */
+        BRANCH_BOTH,          /* && or || where either operand may jump */
+        BRANCH_SKIP,          /* && or || where the first may skip the second */
+        BRANCH_COMMA,         /* a, b as a condition */
+        BRANCH_VALUE,         /* a jump on the value of a condition */
+    };
+
+    struct frame {
+        frame_kind kind;
+        const clang::Expr *e;       /* the node */
+        clang::SourceLocation where;
+        int step = 0;
+        bool flag = false;          /* want (value nodes) or when (branches) */
+        type_node *type = nullptr;
+        var_sym *var = nullptr;
+        /* Labels made when first needed; target is the branch's. */
+        label_sym *label = nullptr, *label2 = nullptr, *target = nullptr;
+        /* Two operands whose order C leaves open (as eval_two has it). */
+        const clang::Expr *first = nullptr, *second = nullptr;
+        bool second_goes_first = false;
+        operand va, vb;
+        /* Pointer arithmetic: the element size (the whole offset for
+         * POINTER_CONST), the type of offsets, subtraction or addition. */
+        int64_t bytes = 0;
+        type_node *diff_t = nullptr;
+        bool subtract = false;
+
+        frame(frame_kind k, const clang::Expr *node, clang::SourceLocation w)
+            : kind(k), e(node), where(w) {}
+    };
+
+    translator &tr;
+    std::vector<frame> frames;
+    task_t task;
+    bool has_task = false;
+    operand result;   /* what the last task or frame finished with */
+
+    void value_task(const clang::Expr *e, bool want)
+    {
+        task = task_t();
+        task.kind = task_t::VALUE;
+        task.e = e;
+        task.flag = want;
+        has_task = true;
+    }
+
+    void branch_task(const clang::Expr *e, bool when, label_sym *target)
+    {
+        task = task_t();
+        task.kind = task_t::BRANCH;
+        task.e = e;
+        task.flag = when;
+        task.target = target;
+        has_task = true;
+    }
+
+    /* The slot is read when the task starts, before any frame is pushed,
+     * so a pointer into the frame list is still good then. */
+    void lazy_branch_task(const clang::Expr *e, bool when, label_sym **slot)
+    {
+        task = task_t();
+        task.kind = task_t::LAZY_BRANCH;
+        task.e = e;
+        task.flag = when;
+        task.lazy = slot;
+        has_task = true;
+    }
+
+    frame &push(frame_kind k, const clang::Expr *node, clang::SourceLocation where)
+    {
+        frames.emplace_back(k, node, where);
+        return frames.back();
+    }
+
+    /* The top frame is done with value v. */
+    void finish(operand v)
+    {
+        frames.pop_back();
+        result = v;
+    }
+
+    label_sym *get(label_sym *&l)
+    {
+        if (l == nullptr) l = tr.new_label();
+        return l;
+    }
+
+    void place(label_sym *l)
+    {
+        if (l != nullptr) tr.place_label(l);
+    }
+
+    void run()
+    {
+        for (;;) {
+            if (has_task) {
+                has_task = false;
+                start();
+            } else if (frames.empty()) {
+                return;
+            } else {
+                resume();
+            }
+        }
+    }
+
+    void start()
+    {
+        task_t t = task;
+        switch (t.kind) {
+        case task_t::VALUE:
+            start_value(t.e, t.flag);
+            return;
+        case task_t::BRANCH:
+            start_branch(t.e, t.flag, t.target);
+            return;
+        case task_t::LAZY_BRANCH: {
+            /* A constant condition that never jumps makes no label. */
+            bool value = false;
+            result = operand();
+            if (tr.may_fold(t.e) && t.e->EvaluateAsBooleanCondition(value, tr.ctx) && value != t.flag)
+                return;
+            start_branch(t.e, t.flag, get(*t.lazy));
+            return;
+        }
+        }
+    }
+
+    void start_value(const clang::Expr *e, bool want)
+    {
+        e = strip(e);
+        clang::SourceLocation where = tr.begin_loc(e);
+        clang::QualType t = e->getType();
+        if (t->isAnyComplexType()) tr.refuse(e, "complex number");
+        if (!e->isGLValue() && !tr.has_effects(e)) {
+            result = operand();
+            if (!want) return;
+            /* Constants, folded by clang. */
+            if ((t->isIntegerType() || t->isPointerType() || t->isRealFloatingType()) && tr.may_fold(e)) {
+                clang::Expr::EvalResult r;
+                if (e->EvaluateAsRValue(r, tr.ctx) && !r.HasSideEffects) {
+                    const clang::APValue &v = r.Val;
+                    if (v.isInt()) {
+                        const llvm::APSInt &i = v.getInt();
+                        result = tr.int_const(tr.value_type(t, where),
+                                              i.isUnsigned() ? (int64_t)i.getZExtValue() : i.getSExtValue());
+                        return;
+                    }
+                    if (v.isFloat()) {
+                        result = tr.float_const(tr.value_type(t, where), v.getFloat());
+                        return;
+                    }
+                    if (v.isLValue() && !v.getLValueBase() && t->isPointerType()) {
+                        result = tr.int_const(tr.value_type(t, where), v.getLValueOffset().getQuantity());
+                        return;
+                    }
+                }
+            }
+        }
+        if (e->isGLValue()) {
+            /* An object read as a value (or discarded). */
+            lvalue lv = tr.lval(e);
+            result = operand();
+            if (!want && !t.isVolatileQualified()) {
+                if (lv.kind == lvalue::MEM) tr.drop(lv.addr);
+                return;
+            }
+            result = tr.load(lv);
+            return;
+        }
+        switch (e->getStmtClass()) {
+        case clang::Stmt::ImplicitCastExprClass:
+        case clang::Stmt::CStyleCastExprClass:
+            if (start_cast(llvm::cast<clang::CastExpr>(e), where, want)) return;
+            break;
+        case clang::Stmt::UnaryOperatorClass:
+            if (start_unary(llvm::cast<clang::UnaryOperator>(e), where, want)) return;
+            break;
+        case clang::Stmt::BinaryOperatorClass:
+            start_binary(llvm::cast<clang::BinaryOperator>(e), where, want);
+            return;
+        case clang::Stmt::ConditionalOperatorClass:
+            start_conditional(llvm::cast<clang::ConditionalOperator>(e), where, want);
+            return;
+        default:
+            break;
+        }
+        result = node_value(tr, e, t, where, want);
+    }
+
+    bool start_cast(const clang::CastExpr *c, clang::SourceLocation where, bool want)
+    {
+        const clang::Expr *sub = c->getSubExpr();
+        switch (c->getCastKind()) {
+        case clang::CK_NoOp:
+        case clang::CK_ToVoid:
+        case clang::CK_NullToPointer:
+        case clang::CK_BitCast:
+        case clang::CK_IntegralCast:
+        case clang::CK_IntegralToFloating:
+        case clang::CK_FloatingToIntegral:
+        case clang::CK_FloatingCast:
+        case clang::CK_IntegralToPointer:
+        case clang::CK_PointerToIntegral:
+        case clang::CK_IntegralToBoolean:
+        case clang::CK_FloatingToBoolean:
+        case clang::CK_PointerToBoolean:
+            break;
+        default:
+            return false;
+        }
+        if (const auto *ec = llvm::dyn_cast<clang::CStyleCastExpr>(c))
+            if (ec->getTypeAsWritten()->isVariablyModifiedType()) size_effects(tr, ec->getTypeAsWritten());
+        switch (c->getCastKind()) {
+        case clang::CK_NoOp:
+            value_task(sub, want);
+            return true;
+        case clang::CK_ToVoid:
+            push(DISCARD, c, where);
+            value_task(sub, false);
+            return true;
+        case clang::CK_NullToPointer:
+            push(NULL_POINTER, c, where);
+            value_task(sub, false);
+            return true;
+        default:
+            push(want ? CONVERT : DISCARD, c, where);
+            value_task(sub, want);
+            return true;
+        }
+    }
+
+    bool start_unary(const clang::UnaryOperator *u, clang::SourceLocation where, bool want)
+    {
+        const clang::Expr *sub = u->getSubExpr();
+        clang::UnaryOperatorKind op = u->getOpcode();
+        if (op == clang::UO_Plus) {
+            value_task(sub, want);
+            return true;
+        }
+        if (u->isIncrementDecrementOp() || op == clang::UO_AddrOf) return false;
+        if (!want && op != clang::UO_Real && op != clang::UO_Imag) {
+            /* Only the side effects of the operand count. */
+            push(DISCARD, u, where);
+            value_task(sub, false);
+            return true;
+        }
+        if (op != clang::UO_Minus && op != clang::UO_Not && op != clang::UO_LNot) return false;
+        push(UNARY, u, where);
+        value_task(sub, true);
+        return true;
+    }
+
+    void start_binary(const clang::BinaryOperator *b, clang::SourceLocation where, bool want)
+    {
+        clang::BinaryOperatorKind op = b->getOpcode();
+        const clang::Expr *l = b->getLHS(), *r = b->getRHS();
+        if (op == clang::BO_Assign) {
+            if (const clang::VarDecl *vd = assigned_var(l)) {
+                /* The value goes straight into the variable. */
+                var_sym *x = tr.var_for(vd);
+                push(ASSIGN_VAR, b, where).var = x;
+                value_task(r, true);
+                return;
+            }
+            type_node *vt = tr.value_type(l->getType(), tr.begin_loc(b));
+            if (!want) {
+                assign_discarded(tr, b);
+                result = operand();
+                return;
+            }
+            /* The value is kept for the result, so it goes first. */
+            push(ASSIGN_MEM, b, where).type = vt;
+            value_task(r, true);
+            return;
+        }
+        if (op == clang::BO_Comma) {
+            push(COMMA, b, where).flag = want;
+            value_task(l, false);
+            return;
+        }
+        if (op == clang::BO_LAnd || op == clang::BO_LOr) {
+            if (!want) {
+                frame &f = push(LOGICAL_DISCARD, b, where);
+                lazy_branch_task(l, op == clang::BO_LOr, &f.label);
+                return;
+            }
+            /* The value of the condition held as 0 or 1. */
+            type_node *t = tr.value_type(b->getType(), tr.begin_loc(b));
+            bool is_and = op == clang::BO_LAnd;
+            var_sym *v = tr.new_temp(t);
+            tr.assign_var(v, tr.int_const(t, is_and ? 0 : 1));
+            frame &f = push(LOGICAL_VALUE, b, where);
+            f.type = t;
+            f.var = v;
+            lazy_branch_task(b, !is_and, &f.label);
+            return;
+        }
+        if (!want) {
+            push(DISCARD_BOTH, b, where);
+            value_task(l, false);
+            return;
+        }
+        clang::QualType lt = l->getType(), rt = r->getType();
+        if ((op == clang::BO_Add || op == clang::BO_Sub) && lt->isPointerType() && rt->isIntegerType()) {
+            start_pointer(b, l, lt, r, op == clang::BO_Sub, b->getType());
+            return;
+        }
+        if (op == clang::BO_Add && rt->isPointerType() && lt->isIntegerType()) {
+            start_pointer(b, r, rt, l, false, b->getType());
+            return;
+        }
+        frame &f = push(BINARY, b, where);
+        f.first = l;
+        f.second = r;
+        start_two();
+    }
+
+    /* p + i (or p - i) for a pointer of C type pt (the expression pe): i
+     * scaled by the element size, a constant index folded into one
+     * constant. */
+    void start_pointer(const clang::Expr *node, const clang::Expr *pe, clang::QualType pt,
+                       const clang::Expr *index, bool subtract, clang::QualType result_type)
+    {
+        clang::SourceLocation where = tr.begin_loc(index);
+        int64_t bytes = tr.pointee_bytes(pt, where);
+        type_node *diff_t = tr.value_type(tr.ctx.getPointerDiffType(), where);
+        type_node *rt = tr.value_type(result_type, where);
+        clang::Expr::EvalResult k;
+        bool constant = tr.may_fold(index) && index->EvaluateAsInt(k, tr.ctx);
+        frame &f = push(constant ? POINTER_CONST : POINTER_SUM, node, where);
+        f.type = rt;
+        f.diff_t = diff_t;
+        f.subtract = subtract;
+        if (constant) {
+            f.bytes = k.Val.getInt().getExtValue() * bytes;
+            value_task(pe, true);
+            return;
+        }
+        f.bytes = bytes;
+        f.first = pe;
+        f.second = index;
+        start_two();
+    }
+
+    /* The two operands of the top frame in the order eval_two gives: one
+     * that breaks values goes first; when both do, the first is held. */
+    void start_two()
+    {
+        frame &f = frames.back();
+        f.second_goes_first = tr.breaks_values(f.second) && !tr.breaks_values(f.first);
+        value_task(f.second_goes_first ? f.second : f.first, true);
+    }
+
+    /* The next step of start_two with the value v of an operand: true
+     * when both values are in va and vb. */
+    bool resume_two(frame &f, operand v)
+    {
+        if (f.step == 0) {
+            f.step = 1;
+            if (f.second_goes_first) {
+                f.vb = second_value(f, v);
+                value_task(f.first, true);
+            } else {
+                f.va = v;
+                if (tr.breaks_values(f.second)) f.va = tr.hold(f.va);
+                value_task(f.second, true);
+            }
+            return false;
+        }
+        if (f.second_goes_first) f.va = v;
+        else f.vb = second_value(f, v);
+        return true;
+    }
+
+    /* A pointer's index becomes an offset in bytes. */
+    operand second_value(const frame &f, operand v)
+    {
+        if (f.kind != POINTER_SUM) return v;
+        operand i = tr.convert(v, f.second->getType(), tr.ctx.getPointerDiffType(), f.where);
+        if (f.bytes == 1) return i;
+        return tr.emit_value(new in_rrr(io_mul, f.diff_t, operand(), i, tr.int_const(f.diff_t, f.bytes)));
+    }
+
+    void start_conditional(const clang::ConditionalOperator *c, clang::SourceLocation where, bool want)
+    {
+        if (!want || c->getType()->isVoidType()) {
+            frame &f = push(CONDITIONAL_DISCARD, c, where);
+            lazy_branch_task(c->getCond(), false, &f.label);
+            return;
+        }
+        var_sym *v = tr.new_temp(tr.value_type(c->getType(), tr.begin_loc(c)));
+        frame &f = push(CONDITIONAL_VALUE, c, where);
+        f.var = v;
+        lazy_branch_task(c->getCond(), false, &f.label);
+    }
+
+    void start_branch(const clang::Expr *e, bool when, label_sym *target)
+    {
+        e = strip(e);
+        result = operand();
+        bool value = false;
+        if (tr.may_fold(e) && e->EvaluateAsBooleanCondition(value, tr.ctx)) {
+            if (value == when) tr.jump(target);
+            return;
+        }
+        if (const auto *u = llvm::dyn_cast<clang::UnaryOperator>(e)) {
+            if (u->getOpcode() == clang::UO_LNot) {
+                branch_task(u->getSubExpr(), !when, target);
+                return;
+            }
+        }
+        if (const auto *b = llvm::dyn_cast<clang::BinaryOperator>(e)) {
+            clang::BinaryOperatorKind op = b->getOpcode();
+            if (op == clang::BO_LAnd || op == clang::BO_LOr) {
+                /* a && b jumps when false if either is false; a || b jumps
+                 * when true if either is true; the other two cases skip
+                 * over the second test. */
+                bool decisive = op == clang::BO_LOr;
+                frame &f = push(when == decisive ? BRANCH_BOTH : BRANCH_SKIP, b, clang::SourceLocation());
+                f.flag = when;
+                f.target = target;
+                if (when == decisive) branch_task(b->getLHS(), when, target);
+                else lazy_branch_task(b->getLHS(), decisive, &f.label);
+                return;
+            }
+            if (op == clang::BO_Comma) {
+                frame &f = push(BRANCH_COMMA, b, clang::SourceLocation());
+                f.flag = when;
+                f.target = target;
+                value_task(b->getLHS(), false);
+                return;
+            }
+        }
+        frame &f = push(BRANCH_VALUE, e, clang::SourceLocation());
+        f.flag = when;
+        f.target = target;
+        value_task(e, true);
+    }
+
+    /* The top frame goes on with result, what its operand gave. */
+    void resume()
+    {
+        frame &f = frames.back();
+        operand v = result;
+        switch (f.kind) {
+        case CONVERT: {
+            const auto *c = llvm::cast<clang::CastExpr>(f.e);
+            finish(tr.convert(v, c->getSubExpr()->getType(), c->getType(), f.where));
+            return;
+        }
+        case DISCARD:
+            tr.drop(v);
+            finish(operand());
+            return;
+        case NULL_POINTER: {
+            tr.drop(v);
+            operand zero = tr.zero_of(tr.value_type(f.e->getType(), f.where));
+            finish(zero);
+            return;
+        }
+        case UNARY: {
+            const auto *u = llvm::cast<clang::UnaryOperator>(f.e);
+            clang::QualType t = u->getType();
+            operand r;
+            if (u->getOpcode() == clang::UO_Minus)
+                r = tr.emit_value(new in_rrr(io_neg, tr.value_type(t, f.where), operand(), v));
+            else if (u->getOpcode() == clang::UO_Not)
+                r = tr.emit_value(new in_rrr(io_not, tr.value_type(t, f.where), operand(), v));
+            else
+                r = tr.emit_value(new in_rrr(io_seq, tr.value_type(t, f.where), operand(), v,
+                                             tr.zero_of(tr.value_type(u->getSubExpr()->getType(), f.where))));
+            finish(r);
+            return;
+        }
+        case ASSIGN_VAR: {
+            var_sym *x = f.var;
+            tr.assign_var(x, v);
+            finish(operand(x));
+            return;
+        }
+        case ASSIGN_MEM: {
+            const clang::Expr *lhs = llvm::cast<clang::BinaryOperator>(f.e)->getLHS();
+            operand kept = tr.to_temp(v, f.type);
+            tr.store(tr.lval(lhs), kept);
+            finish(kept);
+            return;
+        }
+        case COMMA: {
+            const clang::Expr *r = llvm::cast<clang::BinaryOperator>(f.e)->getRHS();
+            bool want = f.flag;
+            tr.drop(v);
+            frames.pop_back();
+            value_task(r, want);
+            return;
+        }
+        case DISCARD_BOTH:
+            tr.drop(v);
+            if (f.step == 0) {
+                f.step = 1;
+                value_task(llvm::cast<clang::BinaryOperator>(f.e)->getRHS(), false);
+                return;
+            }
+            finish(operand());
+            return;
+        case LOGICAL_DISCARD:
+            if (f.step == 0) {
+                f.step = 1;
+                value_task(llvm::cast<clang::BinaryOperator>(f.e)->getRHS(), false);
+                return;
+            }
+            tr.drop(v);
+            place(f.label);
+            finish(operand());
+            return;
+        case LOGICAL_VALUE: {
+            bool is_and = llvm::cast<clang::BinaryOperator>(f.e)->getOpcode() == clang::BO_LAnd;
+            var_sym *x = f.var;
+            tr.assign_var(x, tr.int_const(f.type, is_and ? 1 : 0));
+            place(f.label);
+            finish(operand(x));
+            return;
+        }
+        case BINARY: {
+            if (!resume_two(f, v)) return;
+            const auto *b = llvm::cast<clang::BinaryOperator>(f.e);
+            clang::BinaryOperatorKind op = b->getOpcode();
+            clang::QualType t = b->getType(), lt = b->getLHS()->getType();
+            clang::SourceLocation where = f.where;
+            operand lv = f.va, rv = f.vb;
+            operand r;
+            if (op == clang::BO_Sub && lt->isPointerType()) {
+                /* The difference of two pointers, in elements. */
+                int64_t bytes = tr.pointee_bytes(lt, where);
+                type_node *dt = tr.value_type(t, where);
+                r = tr.emit_value(new in_rrr(io_sub, dt, operand(), lv, rv));
+                if (bytes != 1) r = tr.emit_value(new in_rrr(io_div, dt, operand(), r, tr.int_const(dt, bytes)));
+            } else if (b->isComparisonOp()) {
+                r = compare(tr, op, lv, rv, t, where);
+            } else {
+                r = arith(tr, op, lv, rv, t, lt, where);
+            }
+            finish(r);
+            return;
+        }
+        case POINTER_CONST: {
+            operand r = v;
+            if (f.bytes != 0)
+                r = tr.emit_value(new in_rrr(f.subtract ? io_sub : io_add, f.type, operand(), v,
+                                             tr.int_const(f.diff_t, f.bytes)));
+            finish(r);
+            return;
+        }
+        case POINTER_SUM: {
+            if (!resume_two(f, v)) return;
+            operand r = tr.emit_value(new in_rrr(f.subtract ? io_sub : io_add, f.type, operand(), f.va, f.vb));
+            finish(r);
+            return;
+        }
+        case CONDITIONAL_DISCARD:
+        case CONDITIONAL_VALUE: {
+            const auto *c = llvm::cast<clang::ConditionalOperator>(f.e);
+            bool want = f.kind == CONDITIONAL_VALUE;
+            if (f.step == 0) {
+                f.step = 1;
+                value_task(c->getTrueExpr(), want);
+                return;
+            }
+            if (want) tr.assign_var(f.var, v);
+            else tr.drop(v);
+            if (f.step == 1) {
+                f.step = 2;
+                tr.jump(get(f.label2));
+                place(f.label);
+                value_task(c->getFalseExpr(), want);
+                return;
+            }
+            place(f.label2);
+            finish(want ? operand(f.var) : operand());
+            return;
+        }
+        case BRANCH_BOTH: {
+            const clang::Expr *r = llvm::cast<clang::BinaryOperator>(f.e)->getRHS();
+            bool when = f.flag;
+            label_sym *target = f.target;
+            frames.pop_back();
+            branch_task(r, when, target);
+            return;
+        }
+        case BRANCH_SKIP:
+            if (f.step == 0) {
+                f.step = 1;
+                branch_task(llvm::cast<clang::BinaryOperator>(f.e)->getRHS(), f.flag, f.target);
+                return;
+            }
+            place(f.label);
+            finish(operand());
+            return;
+        case BRANCH_COMMA: {
+            const clang::Expr *r = llvm::cast<clang::BinaryOperator>(f.e)->getRHS();
+            bool when = f.flag;
+            label_sym *target = f.target;
+            tr.drop(v);
+            frames.pop_back();
+            branch_task(r, when, target);
+            return;
+        }
+        case BRANCH_VALUE: {
+            const clang::Expr *e = f.e;
+            clang::QualType t = e->getType();
+            if (!t->isIntegerType()) {
+                type_node *vt = tr.value_type(t, tr.begin_loc(e));
+                v = tr.emit_value(new in_rrr(io_sne, tr.value_type(tr.ctx.IntTy, tr.begin_loc(e)),
+                                             operand(), v, tr.zero_of(vt)));
+            }
+            tr.branch(f.flag, v, f.target);
+            finish(operand());
+            return;
+        }
+        }
+    }
+};
+
+}  // namespace
+
+operand translator::expr(const clang::Expr *e, bool want)
+{
+    return expr_walk(*this).value(e, want);
 }
 
 void translator::drop(operand v)
@@ -1219,50 +1782,7 @@ void translator::discard(const clang::Expr *e)
 
 void translator::cond_branch(const clang::Expr *e, bool when, label_sym *target)
 {
-    e = strip(e);
-    bool value = false;
-    if (may_fold(e) && e->EvaluateAsBooleanCondition(value, ctx)) {
-        if (value == when) jump(target);
-        return;
-    }
-    if (const auto *u = llvm::dyn_cast<clang::UnaryOperator>(e)) {
-        if (u->getOpcode() == clang::UO_LNot) {
-            cond_branch(u->getSubExpr(), !when, target);
-            return;
-        }
-    }
-    if (const auto *b = llvm::dyn_cast<clang::BinaryOperator>(e)) {
-        clang::BinaryOperatorKind op = b->getOpcode();
-        if (op == clang::BO_LAnd || op == clang::BO_LOr) {
-            /* a && b jumps when false if either is false; a || b jumps when
-             * true if either is true; the other two cases skip over the
-             * second test. */
-            bool decisive = op == clang::BO_LOr;
-            if (when == decisive) {
-                cond_branch(b->getLHS(), when, target);
-                cond_branch(b->getRHS(), when, target);
-            } else {
-                lazy_label skip(*this);
-                cond_branch(b->getLHS(), decisive, skip);
-                cond_branch(b->getRHS(), when, target);
-                skip.place();
-            }
-            return;
-        }
-        if (op == clang::BO_Comma) {
-            discard(b->getLHS());
-            cond_branch(b->getRHS(), when, target);
-            return;
-        }
-    }
-    operand v = expr(e);
-    clang::QualType t = e->getType();
-    if (!t->isIntegerType()) {
-        type_node *vt = value_type(t, begin_loc(e));
-        v = emit_value(new in_rrr(io_sne, value_type(ctx.IntTy, begin_loc(e)), operand(), v,
-                                  zero_of(vt)));
-    }
-    branch(when, v, target);
+    expr_walk(*this).branch(e, when, target);
 }
 
 }  // namespace vorl_cc

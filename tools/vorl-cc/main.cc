@@ -51,6 +51,12 @@ const size_t translation_stack = (size_t)2048 << 20;
 const size_t translation_stack = (size_t)512 << 20;
 #endif
 
+/* A test hook: VORL_CC_STACK_KB in the environment runs the translation,
+ * once clang has parsed on the large stack, on a thread of its own with a
+ * stack of that many KiB. The tests give long expression chains a stack
+ * that a walk recursing along them would overflow. 0: no such thread. */
+size_t translation_only_stack = 0;
+
 /* The output file being written, removed again unless it was finished
  * (output_started is set only for a regular file). A fixed buffer, so that
  * the signal handler needs nothing but unlink. */
@@ -221,6 +227,37 @@ options parse_options(int argc, char **argv)
     return o;
 }
 
+/* The translation on a thread of translation_only_stack bytes, with a
+ * stack of its own for the signal handler, which removes the output when
+ * that stack overflows. */
+void *run_translation(void *p)
+{
+    static char handler_stack[1 << 16];
+    stack_t ss = {};
+    ss.ss_sp = handler_stack;
+    ss.ss_size = sizeof handler_stack;
+    sigaltstack(&ss, nullptr);
+    static_cast<vorl_cc::translator *>(p)->translate_unit();
+    ss.ss_flags = SS_DISABLE;
+    sigaltstack(&ss, nullptr);
+    return nullptr;
+}
+
+void translate(vorl_cc::translator &tr)
+{
+    if (translation_only_stack == 0) {
+        tr.translate_unit();
+        return;
+    }
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, translation_only_stack);
+    pthread_t th;
+    if (pthread_create(&th, &attr, run_translation, &tr) != 0) fail("cannot start the translation thread");
+    pthread_join(th, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
 /* Runs the translator once clang has built the syntax tree of the unit;
  * nothing is written when clang reported an error. */
 class cc_consumer : public clang::ASTConsumer {
@@ -240,7 +277,7 @@ public:
         file_set_entry *fse = fileset->add_file(nullptr, opts.output.c_str());
         {
             vorl_cc::translator tr(ctx, fse);
-            tr.translate_unit();
+            translate(tr);
         }
         delete fileset;  /* finishes the output file */
         fileset = nullptr;
@@ -352,6 +389,14 @@ int main(int argc, char **argv)
     cmd.push_back("-x");
     cmd.push_back("c");
     cmd.push_back(o.input);
+
+    if (const char *kb = getenv("VORL_CC_STACK_KB")) {
+        char *end = nullptr;
+        unsigned long long n = strtoull(kb, &end, 10);
+        if (end == kb || *end != '\0' || n < 64 || n > (1ull << 32))
+            fail(std::string("VORL_CC_STACK_KB: not a stack size in KiB from 64: '") + kb + "'");
+        translation_only_stack = (size_t)n << 10;
+    }
 
     run_args run{&cmd, &o, false};
     /* Clang and the translator recurse over the syntax tree; a thread with

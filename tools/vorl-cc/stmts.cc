@@ -39,12 +39,21 @@
 namespace vorl_cc {
 
 /* Every label statement of a body, so user labels exist before any label
- * is generated and before any goto refers to them. */
+ * is generated and before any goto refers to them; in the order of the
+ * source, found from a list of nodes still to visit (not by recursion: an
+ * expression may nest 100,000 deep). */
 static void collect_labels(const clang::Stmt *s, std::vector<const clang::LabelStmt *> &out)
 {
-    if (s == nullptr) return;
-    if (const auto *ls = llvm::dyn_cast<clang::LabelStmt>(s)) out.push_back(ls);
-    for (const clang::Stmt *c : s->children()) collect_labels(c, out);
+    std::vector<const clang::Stmt *> todo{s};
+    while (!todo.empty()) {
+        s = todo.back();
+        todo.pop_back();
+        if (s == nullptr) continue;
+        if (const auto *ls = llvm::dyn_cast<clang::LabelStmt>(s)) out.push_back(ls);
+        size_t at = todo.size();
+        for (const clang::Stmt *c : s->children()) todo.push_back(c);
+        std::reverse(todo.begin() + at, todo.end());
+    }
 }
 
 void translator::define_function(const clang::FunctionDecl *fd)

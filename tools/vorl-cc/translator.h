@@ -264,8 +264,7 @@ public:
      * constant time for the links of a long chain of operators. */
     clang::SourceLocation begin_loc(const clang::Stmt *s);
     bool decide(node_memo<clang::Expr, bool> &memo, const clang::Expr *e,
-                bool any_child, const std::function<std::optional<bool>(const clang::Expr *)> &own,
-                bool (translator::*of_child)(const clang::Expr *));
+                bool any_child, const std::function<std::optional<bool>(const clang::Expr *)> &own);
     /* A pending value held in a temporary. */
     operand hold(operand v);
     /* The values of two operands whose order of evaluation C leaves open:
