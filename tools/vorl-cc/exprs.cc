@@ -1084,15 +1084,16 @@ namespace {
 
 /* The walk over an expression. Chains of operators nest as deep as the
  * source writes them (x + x + ... + x, ~~~x, (int)(long)x, a = b = c,
- * a ? b : c ? d : e, a && b && c), so their links are not translated by
- * recursion: an operator that waits for the value of an operand (or for
- * the branches on a condition) is a frame on a list, resumed with what
- * the operand gave, and the operand is the next task. The frames hold
- * what the recursion held in its locals, and each step does what the
- * recursion did at that point, in the same order, so that the program
- * written is the same. Other nodes (calls, members, ++, ...) are
- * translated whole by node_value, which starts a walk of its own for each
- * operand: the stack grows with their nesting, not with a chain's length. */
+ * a += b += c, a ? b : c ? d : e, a && b && c), so their links are not
+ * translated by recursion: an operator that waits for the value of an
+ * operand (or for the branches on a condition) is a frame on a list,
+ * resumed with what the operand gave, and the operand is the next task.
+ * The frames hold what the recursion held in its locals, and each step
+ * does what the recursion did at that point, in the same order, so that
+ * the program written is the same. Other nodes (calls, members, ++, ...)
+ * are translated whole by node_value, which starts a walk of its own for
+ * each operand: the stack grows with their nesting, not with a chain's
+ * length. */
 class expr_walk {
 public:
     explicit expr_walk(translator &t) : tr(t) {}
@@ -1130,6 +1131,7 @@ private:
         UNARY,                /* -, ~ and ! of the operand's value */
         ASSIGN_VAR,           /* the value stored in a named variable */
         ASSIGN_MEM,           /* the value stored through an address, and kept */
+        COMPOUND_VAR,         /* a op= b into a named variable */
         COMMA,                /* the left operand discarded, the right one next */
         DISCARD_BOTH,         /* both operands for their effects */
         LOGICAL_DISCARD,      /* a && b, a || b for their effects */
@@ -1322,6 +1324,9 @@ private:
         case clang::Stmt::ConditionalOperatorClass:
             start_conditional(llvm::cast<clang::ConditionalOperator>(e), where, want);
             return;
+        case clang::Stmt::CompoundAssignOperatorClass:
+            if (start_compound(llvm::cast<clang::CompoundAssignOperator>(e))) return;
+            break;
         default:
             break;
         }
@@ -1522,6 +1527,31 @@ private:
         return tr.emit_value(new in_rrr(io_mul, f.diff_t, operand(), i, tr.int_const(f.diff_t, f.bytes)));
     }
 
+    /* a op= b where a is a named variable that is not a pointer (x += y
+     * += ... nests to the right); the others are compound_assign's. */
+    bool start_compound(const clang::CompoundAssignOperator *ca)
+    {
+        const clang::Expr *lhs = ca->getLHS(), *rhs = ca->getRHS();
+        const clang::VarDecl *vd = assigned_var(lhs);
+        clang::QualType lt = lhs->getType();
+        if (vd == nullptr || lt->isPointerType()) return false;
+        clang::SourceLocation where = tr.begin_loc(ca);
+        /* The type of a is made first, as for every compound assignment. */
+        tr.value_type(lt, where);
+        var_sym *x = tr.var_for(vd);
+        frame &f = push(COMPOUND_VAR, ca, where);
+        f.var = x;
+        /* a converted to the computation type, and b, in the order
+         * eval_two gives. */
+        f.second_goes_first = tr.breaks_values(rhs) && !tr.breaks_values(lhs);
+        if (!f.second_goes_first) {
+            f.va = tr.convert(operand(x), lt, ca->getComputationLHSType(), where);
+            if (tr.breaks_values(rhs)) f.va = tr.hold(f.va);
+        }
+        value_task(rhs, true);
+        return true;
+    }
+
     void start_conditional(const clang::ConditionalOperator *c, clang::SourceLocation where, bool want)
     {
         if (!want || c->getType()->isVoidType()) {
@@ -1695,6 +1725,18 @@ private:
             if (!resume_two(f, v)) return;
             operand r = tr.emit_value(new in_rrr(f.subtract ? io_sub : io_add, f.type, operand(), f.va, f.vb));
             finish(r);
+            return;
+        }
+        case COMPOUND_VAR: {
+            const auto *ca = llvm::cast<clang::CompoundAssignOperator>(f.e);
+            clang::QualType lt = ca->getLHS()->getType();
+            clang::QualType clt = ca->getComputationLHSType();
+            clang::QualType crt = ca->getComputationResultType();
+            var_sym *x = f.var;
+            operand a = f.second_goes_first ? tr.convert(operand(x), lt, clt, f.where) : f.va;
+            operand res = arith(tr, ca->getOpcode(), a, v, crt, clt, f.where);
+            tr.assign_var(x, tr.convert(res, crt, lt, f.where));
+            finish(operand(x));
             return;
         }
         case CONDITIONAL_DISCARD:

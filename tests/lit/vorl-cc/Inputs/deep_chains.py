@@ -11,6 +11,7 @@ chains = {
     'comma': lambda: '(' + 'x++,' * (n - 1) + 'x)',
     'assign': lambda: '=' .join('xy'[i % 2] for i in range(n)) + '=3',   # x=(y=(x=...))
     'store': lambda: '*p=' * n + 'x',                          # *p=(*p=(...))
+    'compound': lambda: ''.join('xy'[i % 2] + '+=' for i in range(n)) + '1',   # x+=(y+=(...))
     'complement': lambda: '~' * n + 'x',
     'negate': lambda: '- ' * n + 'x',
     'not': lambda: '!' * n + 'x',
