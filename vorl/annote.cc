@@ -9,6 +9,7 @@
 
 #include "vorl/aman.h"
 #include "vorl/immed.h"
+#include "vorl/read_progress.h"
 #include "vorl/vorlstreams.h"
 
 boolean _vorl_flat_annotes = FALSE;
@@ -25,20 +26,28 @@ annote::annote(char *n, void *d) : nm(n), dt(d)
 // ANNOTE: [cached name][int count][immed record x count]
 annote::annote(in_stream *is, base_symtab *syms) : nm(nullptr), dt(nullptr)
 {
-    nm = is->read_cached();
+    /* Without a name until its data is read, the annotation frees nothing
+     * but itself should an error jump out of the read (read_progress.h);
+     * the list read so far is noted apart. */
+    begin_reading(this);
+    char *name = is->read_cached();
     int count = is->read_int();
     if (count < 0) {
         error_line(1, nullptr,
                    "Corrupt file \"%s\": negative immediate count %d in "
                    "annotation '%s'",
-                   is->name(), count, nm);
+                   is->name(), count, name);
     }
     /* One record per element: a count larger than the file runs into the
      * stream's end-of-file error instead of a large allocation. */
     immed_list *iml = new immed_list;
+    begin_reading(iml);
     for (int i = 0; i < count; i++)
         iml->append(immed(is, syms));
+    end_reading(iml);
+    nm = name;
     dt = iml;
+    end_reading(this);
 
     /* Keep names we do not know: registered as flat output annotations,
      * they are written again unchanged. */

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vorl/immed.h"
+#include "vorl/read_progress.h"
 #include "vorl/stringtable.h"
 #include "vorl/symbols.h"
 #include "vorl/trees.h"
@@ -39,6 +40,7 @@ instruction::~instruction()
                          "removed"));
     if (dst.is_instr()) remove();
     forget_raw_placeholder(this);
+    forget_reading(this);
 }
 
 operand *instruction::get_src_ptr(unsigned)

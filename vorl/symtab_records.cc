@@ -35,6 +35,7 @@
 #include "vorl/opcodes.h"
 #include "vorl/operand.h"
 #include "vorl/ptr_index.h"
+#include "vorl/read_progress.h"
 #include "vorl/symtab_records.h"
 #include "vorl/types.h"
 #include "vorl/vorlstreams.h"
@@ -64,11 +65,13 @@ void bad_record(const char *fmt, ...)
     va_copy(copy, ap);
     int len = vsnprintf(nullptr, 0, fmt, copy);
     va_end(copy);
-    std::string message(len > 0 ? (size_t)len : 0, '\0');
+    /* The unit's own buffer: an error's jump leaves no message behind. */
+    static std::string *message = new std::string;
+    message->assign(len > 0 ? (size_t)len : 0, '\0');
     if (len > 0)
-        vsnprintf(&message[0], (size_t)len + 1, fmt, ap);
+        vsnprintf(&(*message)[0], (size_t)len + 1, fmt, ap);
     va_end(ap);
-    error_line(1, nullptr, "%s (file \"%s\")", message.c_str(),
+    error_line(1, nullptr, "%s (file \"%s\")", message->c_str(),
                record_file_name());
     /* error_line with a positive code does not come back. */
     exit(1);
@@ -120,14 +123,30 @@ sym_node *pop_record_symbol(immed_list *iml, const char *what,
     return value.symbol();
 }
 
+/* A record's list taken off its mark, or null. The reader owns it until
+ * drop_record; an error's jump in between frees it (read_progress.h). */
+static immed_list *take_record(instruction *mrk, char *name)
+{
+    immed_list *iml = (immed_list *)mrk->get_annote(name);
+    if (iml != nullptr)
+        begin_reading(iml);
+    return iml;
+}
+
+static void drop_record(immed_list *iml)
+{
+    end_reading(iml);
+    delete iml;
+}
+
 /* The first immediate of a counter annotation taken off a mark. */
 static unsigned take_counter(instruction *mrk, char *name,
                              const char *missing)
 {
-    immed_list *iml = (immed_list *)mrk->get_annote(name);
+    immed_list *iml = take_record(mrk, name);
     vorl_assert_message(iml != nullptr, ("%s", missing));
     unsigned value = pop_record_unsigned(iml, "value", name);
-    delete iml;
+    drop_record(iml);
     return value;
 }
 
@@ -260,6 +279,9 @@ instruction *base_symtab::read_mark(in_stream *is)
     if (mrk == nullptr)
         bad_record("symbol table record of `%s' ends early",
                    nm ? nm : "<None>");
+    /* Held until the table's read has taken what it needs and destroys
+     * it, which lets go of the note: an error before then frees it. */
+    begin_reading(mrk);
     vorl_assert(mrk->opcode() == io_mrk);
     return mrk;
 }
@@ -469,11 +491,11 @@ void base_symtab::read(in_stream *is)
     }
 
     for (;;) {
-        immed_list *iml = (immed_list *)mrk->get_annote(k_type_annotes);
+        immed_list *iml = take_record(mrk, k_type_annotes);
         if (iml == nullptr)
             break;
         immed value = pop_record(iml, "type", k_type_annotes);
-        delete iml;
+        drop_record(iml);
         if (!value.is_type() || value.type() == nullptr)
             bad_record("record \"%s\" does not name a type", k_type_annotes);
         value.type()->mrk_to_annotes(mrk);
@@ -481,21 +503,21 @@ void base_symtab::read(in_stream *is)
         mrk = read_mark(is);
     }
     for (;;) {
-        immed_list *iml = (immed_list *)mrk->get_annote(k_sym_annotes);
+        immed_list *iml = take_record(mrk, k_sym_annotes);
         if (iml == nullptr)
             break;
         sym_node *s = pop_record_symbol(iml, "symbol", k_sym_annotes);
-        delete iml;
+        drop_record(iml);
         s->mrk_to_annotes(mrk);
         delete mrk;
         mrk = read_mark(is);
     }
     for (;;) {
-        immed_list *iml = (immed_list *)mrk->get_annote(k_var_def_annotes);
+        immed_list *iml = take_record(mrk, k_var_def_annotes);
         if (iml == nullptr)
             break;
         sym_node *v = pop_record_symbol(iml, "variable", k_var_def_annotes);
-        delete iml;
+        drop_record(iml);
         vorl_assert(v->is_var());
         var_def *d = lookup_var_def((var_sym *)v);
         vorl_assert_message(d != nullptr,
@@ -539,12 +561,12 @@ void block_symtab::read(in_stream *is)
     instruction *mrk = read_mark(is);
     vorl_assert_message(take_flag(mrk, k_block_symtab),
                         ("missing block symtab"));
-    immed_list *iml = (immed_list *)mrk->get_annote(k_label_counter);
+    immed_list *iml = take_record(mrk, k_label_counter);
     if (iml == nullptr)
         bad_record("block symbol table `%s' has no label counter",
                    name() ? name() : "<None>");
     label_counter = pop_record_unsigned(iml, "value", k_label_counter);
-    delete iml;
+    drop_record(iml);
     delete mrk;
 }
 
@@ -555,21 +577,21 @@ void proc_symtab::read(in_stream *is)
     instruction *mrk = read_mark(is);
     vorl_assert_message(take_flag(mrk, k_proc_symtab),
                         ("missing procedure symtab"));
-    immed_list *iml = (immed_list *)mrk->get_annote(k_next_inum);
+    immed_list *iml = take_record(mrk, k_next_inum);
     if (iml == nullptr)
         bad_record("procedure symbol table `%s' has no instruction counter",
                    name() ? name() : "<None>");
     next_inum = pop_record_unsigned(iml, "value", k_next_inum);
-    delete iml;
+    drop_record(iml);
     unsigned taken = 0;
     for (;;) {
-        iml = (immed_list *)mrk->get_annote(k_param);
+        iml = take_record(mrk, k_param);
         if (iml == nullptr)
             break;
         unsigned index = pop_record_unsigned(iml, "index", k_param);
         vorl_assert_message(index == taken, ("parameter out-of-order"));
         sym_node *s = pop_record_symbol(iml, "parameter", k_param);
-        delete iml;
+        drop_record(iml);
         if (!s->is_var())
             bad_record("parameter %u of `%s' is not a variable", index,
                        name() ? name() : "<None>");

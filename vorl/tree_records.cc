@@ -47,28 +47,51 @@ static const bool list_depth_forgotten_on_jump = (on_vorl_jump([] { list_depth =
  * Reading
  */
 
-/* One object noted by begin_reading: exactly one of the three is set. */
+/* One object noted by begin_reading, and how to destroy it. */
 struct object_being_read {
-    instruction *i;
-    tree_node *t;
-    tree_node_list *l;
+    void *obj;
+    void (*destroy)(void *obj);
 };
 static std::vector<object_being_read> *being_read = new std::vector<object_being_read>;
 
-void begin_reading(instruction *i) { being_read->push_back({i, nullptr, nullptr}); }
-void begin_reading(tree_node *t) { being_read->push_back({nullptr, t, nullptr}); }
-void begin_reading(tree_node_list *l) { being_read->push_back({nullptr, nullptr, l}); }
-
-static void end_reading(const object_being_read &o)
+template <typename T> static void destroy_read(void *obj)
 {
-    vorl_assert(!being_read->empty() && being_read->back().i == o.i &&
-                being_read->back().t == o.t && being_read->back().l == o.l);
-    being_read->pop_back();
+    delete static_cast<T *>(obj);
 }
 
-void end_reading(instruction *i) { end_reading({i, nullptr, nullptr}); }
-void end_reading(tree_node *t) { end_reading({nullptr, t, nullptr}); }
-void end_reading(tree_node_list *l) { end_reading({nullptr, nullptr, l}); }
+void begin_reading(instruction *i) { being_read->push_back({i, destroy_read<instruction>}); }
+void begin_reading(tree_node *t) { being_read->push_back({t, destroy_read<tree_node>}); }
+void begin_reading(tree_node_list *l) { being_read->push_back({l, destroy_read<tree_node_list>}); }
+void begin_reading(annote *an) { being_read->push_back({an, destroy_read<annote>}); }
+void begin_reading(immed_list *il) { being_read->push_back({il, destroy_read<immed_list>}); }
+
+/* The innermost note of obj, or -1. */
+static long note_of(const void *obj)
+{
+    for (size_t k = being_read->size(); k > 0; k--)
+        if ((*being_read)[k - 1].obj == obj) return (long)(k - 1);
+    return -1;
+}
+
+static void end_note(const void *obj)
+{
+    long k = note_of(obj);
+    vorl_assert(k >= 0);
+    being_read->erase(being_read->begin() + k);
+}
+
+void end_reading(instruction *i) { end_note(i); }
+void end_reading(tree_node *t) { end_note(t); }
+void end_reading(tree_node_list *l) { end_note(l); }
+void end_reading(annote *an) { end_note(an); }
+void end_reading(immed_list *il) { end_note(il); }
+
+void forget_reading(instruction *i)
+{
+    if (being_read->empty()) return;
+    long k = note_of(i);
+    if (k >= 0) being_read->erase(being_read->begin() + k);
+}
 
 /* Innermost first: an outer object does not hold the ones begun inside it
  * yet, and its destructor may rely on what it does hold. */
@@ -77,12 +100,7 @@ static void free_abandoned_reads()
     while (!being_read->empty()) {
         object_being_read o = being_read->back();
         being_read->pop_back();
-        if (o.i != nullptr)
-            delete o.i;
-        else if (o.t != nullptr)
-            delete o.t;
-        else
-            delete o.l;
+        o.destroy(o.obj);
     }
 }
 static const bool abandoned_reads_freed_on_jump = (on_vorl_jump_free(free_abandoned_reads), true);
@@ -229,9 +247,9 @@ tree_proc::tree_proc(in_stream *is, proc_sym *ps) : psym(ps)
     begin_reading(this);
     vorl_assert(ps != nullptr && ps->parent() != nullptr);
     instruction *mrk = instruction::read(is, ps->parent(), nullptr);
-    vorl_assert_message(mrk != nullptr && mrk->opcode() == io_mrk &&
-                            mrk->peek_annote(k_block) != nullptr,
-                        ("tree_proc::tree_proc - missing proc begin mark"));
+    boolean begins = mrk != nullptr && mrk->opcode() == io_mrk && mrk->peek_annote(k_block) != nullptr;
+    if (!begins) delete mrk;
+    vorl_assert_message(begins, ("tree_proc::tree_proc - missing proc begin mark"));
     immed_list *il = take_mark(mrk, k_block);
     check_shape(il, "sn", k_block, is);
     char *nm = table_name((*il)[0]);

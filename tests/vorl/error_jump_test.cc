@@ -156,3 +156,49 @@ TEST(ErrorJump, ReadsCutOffAnywhereInABodyFreeWhatTheyBuilt)
 }
 
 } // namespace
+
+namespace {
+
+/* The offsets of the procedure bodies of a sound file, in file order. */
+std::vector<int> body_offsets(const std::string &path)
+{
+    new_file_set();
+    file_set_entry *e = fileset->add_file(path.c_str(), nullptr);
+    std::vector<int> offsets;
+    e->reset_proc_iter();
+    while (proc_sym *p = e->next_proc()) offsets.push_back(p->file_offset());
+    end_file_set();
+    std::sort(offsets.begin(), offsets.end());
+    return offsets;
+}
+
+/* Errors from every part of a body's record: each byte of the bodies but
+ * the last is made 0x00, 0x7f and 0xff in turn, so that reads are cut off
+ * in the table of a block, its marks, an instruction, its operands, its
+ * annotations and their immediates. Whatever the read had built is freed
+ * (the sanitizer build checks that nothing leaks and that nothing freed is
+ * used), and a sound file reads after all of them. */
+TEST(ErrorJump, CorruptBodiesLeaveNothingBehind)
+{
+    std::string good = std::string(VORL_TEST_DATA) + "/fileset/rich.vorl";
+    std::string bytes = file_bytes(good);
+    std::vector<int> offsets = body_offsets(good);
+    ASSERT_GE(offsets.size(), 2u);
+    std::string bad = test_path(".vorl");
+    int reads = 0, refusals = 0;
+    for (int pos = offsets.front(); pos < offsets.back(); pos++) {
+        for (unsigned char b : {0x00, 0x7f, 0xff}) {
+            if ((unsigned char)bytes[pos] == b) continue;
+            std::string changed = bytes;
+            changed[pos] = (char)b;
+            put_file_bytes(bad, changed);
+            reads++;
+            if (refused(bad)) refusals++;
+        }
+    }
+    /* Most changes are refused; some only change a value. */
+    EXPECT_GT(refusals, reads / 2);
+    EXPECT_FALSE(refused(good));
+}
+
+} // namespace
