@@ -3,8 +3,10 @@
  * A procedure in simple form is a doubly linked list of small fixed-shape
  * instruction records whose operands are numbered registers, symbols and
  * constants: no expression trees, no structured control flow. These are
- * plain records with no methods; a pass (the do_procedure hook) can be
- * written against this header alone, without the VORL classes. The records
+ * plain records with no methods (only their own allocation functions, so
+ * that the many records of a procedure come from a store rather than the
+ * general heap); a pass (the do_procedure hook) can be written against
+ * this header alone, without the VORL classes. The records
  * are attached to VORL objects through four annotations (simple_reg,
  * simple_machine_reg, simple_sym, simple_type); the conversions to and from
  * VORL bodies live in the other headers of this folder.
@@ -18,6 +20,7 @@
 #ifndef SIMPLE_SIMPLE_H
 #define SIMPLE_SIMPLE_H
 
+#include <cstddef>
 #include <cstdio>
 
 typedef enum simple_type_base_enum {
@@ -77,6 +80,11 @@ typedef struct simple_sym_struct {
                                    "_preg%d"-style register names */
     struct simple_type_struct *type;
     void *vorl_sym;             /* the sym_node, or null (not owned) */
+
+    /* `new simple_sym` and `delete` draw on the simple form's record
+     * store: one procedure makes one per temporary. */
+    static void *operator new(size_t size);
+    static void operator delete(void *p, size_t size);
 } simple_sym;
 
 typedef struct simple_reg_struct {
@@ -84,6 +92,9 @@ typedef struct simple_reg_struct {
     int num;                    /* unique among one procedure's pseudo and
                                    temporary registers, from 1 */
     simple_sym *var;            /* the register's symbol record */
+
+    static void *operator new(size_t size);
+    static void operator delete(void *p, size_t size);
 } simple_reg;
 
 typedef struct simple_immed_struct {
@@ -133,6 +144,12 @@ typedef struct simple_instr_struct {
             simple_sym *lab;
         } label;
     } u;
+
+    /* `new simple_instr` (and new_instr) take a record from the store,
+     * `delete` (and free_instr) give it back. Records elsewhere (on the
+     * stack, in arrays) are just as valid; they are only never deleted. */
+    static void *operator new(size_t size);
+    static void operator delete(void *p, size_t size);
 } simple_instr;
 
 /* The seven global simple types, set when the global tables are converted. */
