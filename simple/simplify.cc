@@ -16,6 +16,7 @@
 #include "simple/regmap.h"
 #include "simple/simple_internal.h"
 #include "simple/source_lines.h"
+#include "vorl/pool.h"
 #include "vorl/vorl.h"
 
 /* The lowering's state for the procedure being lowered. */
@@ -96,6 +97,14 @@ static boolean reg_number(vorl_object *obj, int *num)
 }
 
 static simple_reg *simplify_operand(operand r);
+
+/* The temporary each instruction of the body being lowered defines, for
+ * the instruction that uses its value. The body goes away once lowered:
+ * what it is given is not kept on it as an annotation. */
+static std::unordered_map<instruction *, simple_reg *, std::hash<instruction *>,
+                          std::equal_to<instruction *>,
+                          pool_allocator<std::pair<instruction *const, simple_reg *>>>
+    temp_regs;
 
 /* A source that the simple instruction needs: a VORL instruction without
  * it is corrupt, and the listing and every hook rely on the register. */
@@ -315,6 +324,9 @@ static simple_reg *simplify_operand(operand r)
         }
         obj = v;
     } else {
+        auto known = temp_regs.find(r.instr());
+        if (known != temp_regs.end())
+            return known->second;
         obj = r.instr();
     }
     int num;
@@ -338,8 +350,7 @@ static simple_reg *simplify_dest(operand r, type_node *t, instruction *i)
         num = cur_regs->next_num();
     simple_reg *reg = new_reg(simplify_type(t), TEMP_REG, num);
     cur_regs->set_reg(num, reg);
-    if (!known)
-        attach_reg_number(i, num);
+    temp_regs[i] = reg;
     return reg;
 }
 
@@ -593,6 +604,7 @@ simple_instr *simplify_proc(proc_sym *p, reg_map *r, op_map *o, annote **lp)
     tree_node_list *body = p->block()->body();
     body->map(convert_tree, nullptr, TRUE, TRUE);
 
+    temp_regs.clear();
     reserve_body_numbers(body);
     simple_instr head = {};
     tail = &head;
@@ -602,6 +614,7 @@ simple_instr *simplify_proc(proc_sym *p, reg_map *r, op_map *o, annote **lp)
     if (result != nullptr)
         result->prev = nullptr;
 
+    temp_regs.clear();
     while (!body->is_empty())
         delete body->pop();
     return result;
