@@ -1,11 +1,11 @@
 /* translate.cc: raising a simple list back into a VORL body (see
  * translate.h).
  *
- * Temporaries: nr_stat maps a temporary's number to the instruction that
- * defines it, or to null once that value has been used. It is a hash table
- * rather than an association list: a long block has many temporaries, and
- * a list searched from the head would make the raising quadratic. Every
- * temporary dies at a block boundary (label, branch, multiway branch, call, return);
+ * Temporaries: the table of temporaries (temp_table below) maps a
+ * temporary's number to the instruction that defines it, or to null once
+ * that value has been used, in constant time: a long block has many
+ * temporaries, and a list searched from the head would make the raising
+ * quadratic. Every temporary dies at a block boundary (label, branch, multiway branch, call, return);
  * the result temporary of a call is entered after the call's own boundary,
  * so the instruction after a call may use it.
  *
@@ -21,9 +21,10 @@
 #include "simple/translate.h"
 
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "simple/ops.h"
 #include "simple/optimize.h"
@@ -33,25 +34,115 @@
 #include "vorl/pool.h"
 #include "vorl/vorl.h"
 
-/* Maps and sets of this file take an entry per instruction: their nodes
- * come from the library's pools. */
-static std::unordered_map<int, instruction *, std::hash<int>, std::equal_to<int>,
-                          pool_allocator<std::pair<const int, instruction *>>>
-    nr_stat;
 static proc_sym *current_proc = nullptr;
 static op_map *cur_ops = nullptr;
 static tree_node_list *tnl = nullptr;
 
-/* Temporary numbers written on instructions of this procedure so far. */
-static std::unordered_set<int, std::hash<int>, std::equal_to<int>, pool_allocator<int>>
-    written_temps;
+/* What the raising knows of each temporary number: the instruction that
+ * defines it in the current block (null once its value has been used), and
+ * whether a definition of it has been written in this procedure. A
+ * procedure's register numbers run densely from 1, so a number indexes an
+ * array whose entries count only when stamped with the current block or
+ * procedure: ending a block or a procedure touches no entry. (A hash table
+ * of the block's temporaries and a set of the written ones had cost a
+ * node and a lookup or two per temporary, and emptying the table at each
+ * block boundary walked all its buckets.) A number far above the others,
+ * which a hook may give a register, goes to a hash table instead, so the
+ * array stays in proportion to the temporaries it holds. */
+struct temp_state {
+    instruction *def;
+    uint32_t block;     /* def is this block's definition */
+    uint32_t proc;      /* a definition was written in this procedure */
+};
+
+class temp_table {
+    std::vector<temp_state> dense;
+    std::unordered_map<int, temp_state, std::hash<int>, std::equal_to<int>,
+                       pool_allocator<std::pair<const int, temp_state>>>
+        sparse;
+    size_t entered = 0;     /* numbers entered in this procedure */
+    uint32_t block = 1;     /* stamps of the current block and procedure; */
+    uint32_t proc = 1;      /* 0 is the stamp of an entry never entered */
+
+    void restamp()
+    {
+        dense.assign(dense.size(), temp_state{nullptr, 0, 0});
+        sparse.clear();
+        block = proc = 1;
+    }
+
+public:
+    /* Number n's entry, made if need be (stamped with neither). */
+    temp_state &at(int n)
+    {
+        if (n >= 0 && (size_t)n < dense.size())
+            return dense[n];
+        if (n >= 0 && (size_t)n < entered * 2 + 4096) {
+            dense.resize((size_t)n + (size_t)n / 2 + 16, temp_state{nullptr, 0, 0});
+            return dense[n];
+        }
+        return sparse.emplace(n, temp_state{nullptr, 0, 0}).first->second;
+    }
+    /* Enters in as n's definition in this block; FALSE when n has one. */
+    boolean define(int n, instruction *in)
+    {
+        temp_state &e = at(n);
+        if (e.block == block)
+            return FALSE;
+        if (e.proc != proc)
+            entered++;
+        e.def = in;
+        e.block = block;
+        return TRUE;
+    }
+    /* n's entry when n has a definition in this block, else null. */
+    temp_state *defined(int n)
+    {
+        temp_state *e;
+        if (n >= 0 && (size_t)n < dense.size()) {
+            e = &dense[n];
+        } else {
+            auto it = sparse.find(n);
+            if (it == sparse.end())
+                return nullptr;
+            e = &it->second;
+        }
+        return e->block == block ? e : nullptr;
+    }
+    /* Notes that a definition of n is written; FALSE when one already was
+     * in this procedure. */
+    boolean written(int n)
+    {
+        temp_state &e = at(n);
+        if (e.proc == proc)
+            return FALSE;
+        e.proc = proc;
+        return TRUE;
+    }
+    void end_block()
+    {
+        if (++block == 0)
+            restamp();
+    }
+    void end_proc()
+    {
+        entered = 0;
+        sparse.clear();
+        if (++proc == 0)
+            restamp();
+        end_block();
+    }
+};
+
+static temp_table temps;
+
 /* The instruction being raised and its position in the list, from 1. */
 static simple_instr *cur_instr = nullptr;
 static unsigned cur_pos = 0;
 
 static void empty_nr_stat()
 {
-    nr_stat.clear();
+    temps.end_block();
 }
 
 /* ", in procedure P at instruction N (op)": where a raising error is. */
@@ -261,13 +352,13 @@ static operand translate_source(simple_reg *r)
 {
     instruction *srci = nullptr;
     if (r != nullptr && r->kind == TEMP_REG) {
-        auto e = nr_stat.find(r->num);
-        if (e == nr_stat.end())
+        temp_state *e = temps.defined(r->num);
+        if (e == nullptr)
             raise_error("temporary register used before defined");
-        if (e->second == nullptr)
+        if (e->def == nullptr)
             raise_error("temporary register used more than once");
-        srci = e->second;
-        e->second = nullptr;
+        srci = e->def;
+        e->def = nullptr;
     }
     return translate_register(r, srci);
 }
@@ -364,13 +455,47 @@ static void translate_instr(simple_instr *s)
     if (end_of_block)
         empty_nr_stat();
     if (dst != nullptr && dst->kind == TEMP_REG) {
-        if (!nr_stat.emplace(dst->num, in).second)
+        if (!temps.define(dst->num, in))
             raise_error("temporary register has multiple definitions");
         int num = dst->num;
-        if (!written_temps.insert(num).second)
+        if (!temps.written(num))
             num = fresh_register_number();
         in->append_annote(k_simple_reg, new immed_list(immed(num)));
     }
+}
+
+/* The position (from 1) at which the list from s first comes back to an
+ * instruction it has passed, or 0 when the list ends. Found before any
+ * instruction is raised and released, by Brent's cycle search: it walks
+ * the links a few times over and remembers nothing per instruction. */
+static size_t first_repeat(simple_instr *s)
+{
+    if (s == nullptr)
+        return 0;
+    size_t power = 1, cycle = 1;
+    simple_instr *tortoise = s, *hare = s->next;
+    while (hare != tortoise) {
+        if (hare == nullptr)
+            return 0;
+        if (power == cycle) {
+            tortoise = hare;
+            power *= 2;
+            cycle = 0;
+        }
+        hare = hare->next;
+        cycle++;
+    }
+    /* the cycle is `cycle` long; it starts `lead` instructions in */
+    tortoise = hare = s;
+    for (size_t k = 0; k < cycle; k++)
+        hare = hare->next;
+    size_t lead = 0;
+    while (tortoise != hare) {
+        tortoise = tortoise->next;
+        hare = hare->next;
+        lead++;
+    }
+    return lead + cycle + 1;
 }
 
 void translate_proc(simple_instr *s, proc_sym *p, op_map *o, annote *line_annote)
@@ -385,17 +510,15 @@ void translate_proc(simple_instr *s, proc_sym *p, op_map *o, annote *line_annote
         mrk->annotes()->append(line_annote);
         tnl->push(new tree_instr(mrk));
     }
-    written_temps.clear();
-    std::unordered_set<simple_instr *, std::hash<simple_instr *>, std::equal_to<simple_instr *>,
-                       pool_allocator<simple_instr *>>
-        seen;
+    temps.end_proc();
+    size_t repeat = first_repeat(s);
     cur_pos = 0;
     while (s != nullptr) {
         cur_pos++;
         /* a list that links back to itself would be raised for ever; the
          * instruction it links back to is already released */
         cur_instr = nullptr;
-        if (!seen.insert(s).second)
+        if (cur_pos == repeat)
             raise_error("instruction list links back to an earlier instruction");
         cur_instr = s;
         simple_instr *next = s->next;

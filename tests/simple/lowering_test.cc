@@ -144,6 +144,47 @@ TEST_F(Lowering, InstructionsKeepTheirSourceLines)
     list_free(list);
 }
 
+// Positions live beside records made with new (new_instr's and a hook's
+// alike) and in a table for any other record. A record made after one is
+// freed (it takes the freed one's place) starts with none, and lowering the
+// next procedure forgets those of records the last one left alive.
+TEST_F(Lowering, PositionsBelongToOneRecordAndOneProcedure)
+{
+    in_rrr *mrk = new in_rrr(io_mrk, type_void);
+    mrk->append_annote(k_line, new immed_list(immed(7), immed("a.c")));
+    add(mrk);
+    add(new in_ldc(type_signed, operand(), immed(1)));
+    simple_instr *kept = lower();
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->next, nullptr);
+    EXPECT_EQ(instr_source_line(kept).line, 7u);
+
+    simple_instr *gone = new_instr(NOP_OP, simple_type_void);
+    set_instr_source_line(gone, "b.c", 9);
+    free_instr(gone);
+    simple_instr *fresh = new simple_instr();
+    EXPECT_EQ(instr_source_line(fresh).file, nullptr);
+    set_instr_source_line(fresh, "b.c", 10);
+    simple_instr on_stack = {};
+    set_instr_source_line(&on_stack, "c.c", 11);
+    EXPECT_EQ(instr_source_line(fresh).line, 10u);
+    EXPECT_EQ(instr_source_line(&on_stack).line, 11u);
+    EXPECT_STREQ(instr_source_line(&on_stack).file, "c.c");
+    EXPECT_EQ(instr_source_line(kept).line, 7u);
+
+    while (!body()->is_empty())
+        delete body()->pop();
+    regs.empty();
+    add(new in_ldc(type_signed, operand(), immed(2)));
+    simple_instr *next = lower();
+    EXPECT_EQ(instr_source_line(kept).file, nullptr);
+    EXPECT_EQ(instr_source_line(fresh).file, nullptr);
+    EXPECT_EQ(instr_source_line(&on_stack).file, nullptr);
+    delete fresh;
+    free_instr(kept);
+    list_free(next);
+}
+
 TEST_F(Lowering, NumbersFromAnnotationsAreKept)
 {
     var_sym *x = locals()->new_var(type_signed, "x");

@@ -3,6 +3,9 @@
 // each procedure. Each test builds its own program.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "simple/ops.h"
 #include "simple/regmap.h"
 #include "simple/simple_internal.h"
@@ -117,5 +120,118 @@ TEST_F(Raising, TemporariesStartAfreshInEachProcedure)
     EXPECT_EQ(i->opcode(), io_ldc);
     EXPECT_TRUE(i->dst_op().is_symbol());
 }
+
+// A list that comes back to an instruction it has passed is refused at the
+// position of the first instruction seen a second time, whatever the
+// length of the lead and of the loop (the list is searched before any
+// instruction is raised).
+struct cycle_case {
+    int length;     // instructions in the list
+    int back_to;    // the last one links to this one (from 0)
+};
+
+class RaisingCycles : public Raising, public ::testing::WithParamInterface<cycle_case> {};
+
+TEST_P(RaisingCycles, AreRefusedWhereTheListComesBack)
+{
+    const cycle_case c = GetParam();
+    proc_sym *p = w->proc("p", true);
+    std::string message = "links back to an earlier instruction, in procedure p at instruction " +
+                          std::to_string(c.length + 1) + " ";
+    EXPECT_EXIT(run(p,
+                    [&](simple_instr *) {
+                        simple_reg *r = new_register(simple_type_signed, PSEUDO_REG);
+                        std::vector<simple_instr *> v;
+                        for (int k = 0; k < c.length; k++)
+                            v.push_back(ldc(r, k));
+                        for (int k = 0; k + 1 < c.length; k++)
+                            v[k]->next = v[k + 1];
+                        v.back()->next = v[c.back_to];
+                        return v[0];
+                    }),
+                ::testing::ExitedWithCode(255), message);
+}
+
+const cycle_case cycle_cases[] = {
+    {1, 0}, {2, 0}, {2, 1}, {5, 0}, {5, 4}, {7, 3}, {9, 1}, {64, 0}, {100, 37}, {129, 128},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RaisingCycles, ::testing::ValuesIn(cycle_cases));
+
+// Temporaries by number, small ones and one far above the rest: each dies
+// at the end of its block, and one defined again in a later block is
+// written under a new number.
+class RaisingTemporaries : public Raising, public ::testing::WithParamInterface<int> {
+public:
+    // A temporary of number n (a fresh one for 0).
+    simple_reg *temp(int n)
+    {
+        if (n == 0)
+            return new_register(simple_type_signed, TEMP_REG);
+        simple_reg *t = new simple_reg{TEMP_REG, n, new simple_sym{VAR_SYM, nullptr,
+                                                                    simple_type_signed, nullptr}};
+        t->var->name = new char[2]{'t', 0};
+        regs.set_reg(n, t);
+        return t;
+    }
+    static simple_instr *copy(simple_reg *dst, simple_reg *src)
+    {
+        simple_instr *c = new_instr(CPY_OP, simple_type_signed);
+        c->u.base.dst = dst;
+        c->u.base.src1 = src;
+        return c;
+    }
+    static simple_instr *chain(std::vector<simple_instr *> v)
+    {
+        for (size_t k = 0; k + 1 < v.size(); k++) {
+            v[k]->next = v[k + 1];
+            v[k + 1]->prev = v[k];
+        }
+        return v[0];
+    }
+    static simple_instr *label_instr()
+    {
+        simple_instr *l = new_instr(LABEL_OP, simple_type_void);
+        l->u.label.lab = new_label();
+        return l;
+    }
+};
+
+TEST_P(RaisingTemporaries, DieAtBlockEndsAndAreRenumberedWhenDefinedAgain)
+{
+    proc_sym *p = w->proc("p", true);
+    int num = 0;
+    run(p, [&](simple_instr *) {
+        simple_reg *t = temp(GetParam());
+        simple_reg *r = new_register(simple_type_signed, PSEUDO_REG);
+        num = t->num;
+        return chain({ldc(t, 1), copy(r, t), label_instr(), ldc(t, 2), copy(r, t)});
+    });
+    std::vector<long> numbers;
+    tree_node_list_iter it(program_writer::body(p));
+    while (!it.is_empty()) {
+        instruction *i = ((tree_instr *)it.step())->instr();
+        if (i->opcode() != io_ldc)
+            continue;
+        immed_list *il = (immed_list *)i->peek_annote(k_simple_reg);
+        ASSERT_NE(il, nullptr);
+        numbers.push_back(il->head()->contents.integer());
+    }
+    ASSERT_EQ(numbers.size(), 2u);
+    EXPECT_EQ(numbers[0], num);
+    EXPECT_NE(numbers[1], num);
+
+    proc_sym *q = w->proc("q", true);
+    EXPECT_EXIT(run(q,
+                    [&](simple_instr *) {
+                        simple_reg *t = temp(GetParam());
+                        simple_reg *r = new_register(simple_type_signed, PSEUDO_REG);
+                        return chain({ldc(t, 1), label_instr(), copy(r, t)});
+                    }),
+                ::testing::ExitedWithCode(255),
+                "temporary register used before defined, in procedure q at instruction 3 ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, RaisingTemporaries, ::testing::Values(0, 5000, 1 << 29));
 
 } // namespace
