@@ -37,8 +37,9 @@ public:
 
     void flush()
     {
+        /* the pass is single-threaded: the stream's lock is not needed */
         if (n != 0)
-            fwrite(buf, 1, n, fd);
+            fwrite_unlocked(buf, 1, n, fd);
         n = 0;
     }
     void put(const char *s, size_t len)
@@ -46,7 +47,7 @@ public:
         if (len > sizeof buf - n) {
             flush();
             if (len > sizeof buf) {
-                fwrite(s, 1, len, fd);
+                fwrite_unlocked(s, 1, len, fd);
                 return;
             }
         }
@@ -64,13 +65,12 @@ public:
     void put_unsigned(unsigned long v)
     {
         char digits[20];
-        int k = 0;
+        int k = sizeof digits;
         do {
-            digits[k++] = static_cast<char>('0' + v % 10);
+            digits[--k] = static_cast<char>('0' + v % 10);
             v /= 10;
         } while (v != 0);
-        while (k > 0)
-            put(digits[--k]);
+        put(digits + k, sizeof digits - k);
     }
     void put_int(long v)
     {
