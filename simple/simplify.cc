@@ -100,11 +100,26 @@ static simple_reg *simplify_operand(operand r);
 
 /* The temporary each instruction of the body being lowered defines, for
  * the instruction that uses its value. The body goes away once lowered:
- * what it is given is not kept on it as an annotation. */
+ * what it is given is not kept on it as an annotation. An instruction has
+ * one user, so its entry goes once that user is lowered: the table holds
+ * only the values on their way to a user, a handful, however long the
+ * body (one entry per temporary of a large body had cost a cache miss or
+ * two per lookup, and rehashing as it grew). */
 static std::unordered_map<instruction *, simple_reg *, std::hash<instruction *>,
                           std::equal_to<instruction *>,
                           pool_allocator<std::pair<instruction *const, simple_reg *>>>
     temp_regs;
+
+/* Emptied for each procedure: a table a large procedure grew is given back
+ * rather than cleared, since clearing walks every bucket, and every later
+ * procedure would walk them again. */
+static void forget_temp_regs()
+{
+    if (temp_regs.bucket_count() > 1024)
+        temp_regs = decltype(temp_regs)();
+    else
+        temp_regs.clear();
+}
 
 /* A source that the simple instruction needs: a VORL instruction without
  * it is corrupt, and the listing and every hook rely on the register. */
@@ -306,6 +321,16 @@ static simple_sym *simplify_symbol(sym_node *sn)
     simple_sym *ss = (simple_sym *)sn->peek_annote(k_simple_sym);
     vorl_assert_message(ss != nullptr, ("simplify_symbol - cannot find symbol annotation%s", in_proc().c_str()));
     return ss;
+}
+
+/* The values `in` uses are used by no other instruction. */
+static void forget_used_temps(instruction *in)
+{
+    for (unsigned k = 0; k < in->num_srcs(); k++) {
+        operand r = in->src_op(k);
+        if (r.is_instr() && r.instr()->dst_op().is_instr() && r.instr()->dst_op().instr() == in)
+            temp_regs.erase(r.instr());
+    }
 }
 
 static simple_reg *simplify_operand(operand r)
@@ -565,6 +590,7 @@ static void simplify_instr(tree_node *tn, void *)
         s = simplify_rrr(op, in);
         break;
     }
+    forget_used_temps(in);
     emit_instr(s);
 }
 
@@ -604,7 +630,7 @@ simple_instr *simplify_proc(proc_sym *p, reg_map *r, op_map *o, annote **lp)
     tree_node_list *body = p->block()->body();
     body->map(convert_tree, nullptr, TRUE, TRUE);
 
-    temp_regs.clear();
+    forget_temp_regs();
     reserve_body_numbers(body);
     simple_instr head = {};
     tail = &head;
@@ -614,7 +640,7 @@ simple_instr *simplify_proc(proc_sym *p, reg_map *r, op_map *o, annote **lp)
     if (result != nullptr)
         result->prev = nullptr;
 
-    temp_regs.clear();
+    forget_temp_regs();
     while (!body->is_empty())
         delete body->pop();
     return result;

@@ -127,7 +127,11 @@ public:
     void end_proc()
     {
         entered = 0;
-        sparse.clear();
+        /* given back, not cleared: clearing walks every bucket */
+        if (sparse.bucket_count() > 1024)
+            sparse = decltype(sparse)();
+        else
+            sparse.clear();
         if (++proc == 0)
             restamp();
         end_block();
