@@ -185,6 +185,33 @@ TEST_F(Lowering, PositionsBelongToOneRecordAndOneProcedure)
     list_free(next);
 }
 
+// A value reaches its user however far apart the two are, and a user may
+// name one value twice.
+TEST_F(Lowering, ValuesReachTheirUsers)
+{
+    var_sym *x = locals()->new_var(type_signed, "x");
+    in_ldc *c = new in_ldc(type_signed, operand(), immed(2));
+    in_ldc *d = new in_ldc(type_signed, operand(), immed(3));
+    add(c);
+    add(d);
+    for (int k = 0; k < 3; k++)
+        add(new in_ldc(type_signed, operand(x), immed(k)));
+    add(new in_rrr(io_mul, type_signed, operand(x), operand(c), operand(c)));
+    add(new in_rrr(io_add, type_signed, operand(x), operand(d), operand(x)));
+    EXPECT_EQ(listing(lower()), "\tldc  (s.32)\tt2 = 2\n"
+                                "\tldc  (s.32)\tt3 = 3\n"
+                                "\tldc  (s.32)\tt4 = 0\n"
+                                "\tcpy  (s.32)\tr1 = t4\n"
+                                "\tldc  (s.32)\tt5 = 1\n"
+                                "\tcpy  (s.32)\tr1 = t5\n"
+                                "\tldc  (s.32)\tt6 = 2\n"
+                                "\tcpy  (s.32)\tr1 = t6\n"
+                                "\tmul  (s.32)\tt7 = t2, t2\n"
+                                "\tcpy  (s.32)\tr1 = t7\n"
+                                "\tadd  (s.32)\tt8 = t3, r1\n"
+                                "\tcpy  (s.32)\tr1 = t8\n");
+}
+
 TEST_F(Lowering, NumbersFromAnnotationsAreKept)
 {
     var_sym *x = locals()->new_var(type_signed, "x");
