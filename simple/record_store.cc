@@ -36,10 +36,11 @@ free_record *free_records = nullptr;
 char *bump = nullptr;       /* next fresh record of the newest slab */
 char *bump_end = nullptr;
 
+/* Never destroyed: a record may be freed while the program exits. */
 std::unordered_set<uintptr_t> &slabs()
 {
-    static std::unordered_set<uintptr_t> set;
-    return set;
+    static std::unordered_set<uintptr_t> *set = new std::unordered_set<uintptr_t>;
+    return *set;
 }
 
 uintptr_t known_slab = 0;
