@@ -183,6 +183,7 @@ TEST_F(Lowering, PositionsBelongToOneRecordAndOneProcedure)
     delete fresh;
     free_instr(kept);
     list_free(next);
+    delete line;
 }
 
 // A value reaches its user however far apart the two are, and a user may
