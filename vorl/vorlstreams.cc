@@ -66,7 +66,8 @@ void initialize_magic_words()
 /* base_stream                                                         */
 
 base_stream::base_stream(const char *name)
-    : fp(nullptr), pos(0), nm(const_string(name))
+    : fp(nullptr), pos(0), buf(nullptr), cur(nullptr), lim(nullptr),
+      buf_pos(0), seekable(TRUE), nm(const_string(name))
 {
     flush_cache();
 }
@@ -84,13 +85,27 @@ void base_stream::close()
         fclose(fp);
     }
     fp = nullptr;
+    drop_buffer();
 }
 
-long base_stream::getpos()
+/* The FILE is made unbuffered: every transfer is already a whole buffer
+ * or a chunk larger than one, and a second copy would only cost. */
+void base_stream::start_buffer(long p)
 {
-    if (fp == nullptr)
-        return 0;
-    return ftell(fp);
+    if (buf == nullptr) {
+        seekable = ftell(fp) >= 0;
+        setvbuf(fp, nullptr, _IONBF, 0);
+        buf = new char[buffer_size];
+    }
+    buf_pos = p;
+    cur = buf;
+}
+
+void base_stream::drop_buffer()
+{
+    delete[] buf;
+    buf = cur = lim = nullptr;
+    buf_pos = 0;
 }
 
 void base_stream::setpos(long p)
@@ -98,6 +113,7 @@ void base_stream::setpos(long p)
     if (fp == nullptr || fseek(fp, p, SEEK_SET) != 0)
         error_line(1, nullptr, "Unable to seek to position %ld in file %s - %s",
                    p, nm, strerror(errno));
+    start_buffer(p);
 }
 
 void base_stream::flush_cache()
@@ -143,10 +159,18 @@ void out_stream::close()
     if (fp == nullptr)
         return;
     pos = getpos();
+    int failure = pass_buffer();
+    if (failure == 0)
+        failure = write_failure;
+    write_failure = 0;
     FILE *f = fp;
     fp = nullptr;
+    drop_buffer();
+    unlist_open();
     /* Buffered bytes meet a full disk or a size limit only here. */
-    int failure = close_output(f);
+    int closing = close_output(f);
+    if (failure == 0)
+        failure = closing;
     if (failure != 0)
         error_line(1, nullptr, "Unable to write to file \"%s\" - %s", nm,
                    strerror(failure));
@@ -177,6 +201,9 @@ void out_stream::open()
         if (fp == nullptr)
             error_line(1, nullptr, "Unable to reopen file \"%s\" for output - %s",
                        nm, strerror(errno));
+        start_buffer(0);
+        lim = buf + buffer_size;
+        list_open();
         setpos(pos);
         return;
     }
@@ -186,6 +213,9 @@ void out_stream::open()
     if (fp == nullptr)
         error_line(1, nullptr, "Unable to open file \"%s\" for output - %s", nm,
                    strerror(errno));
+    start_buffer(0);
+    lim = buf + buffer_size;
+    list_open();
 
     initialize_magic_words();
     write_chunk(VORL_magic_word, 4);
@@ -210,33 +240,91 @@ void out_stream::open()
     write_string(libvorl_vorl_string);
 }
 
-/* Most fields are 1 to 4 bytes: those go byte by byte through the stdio
- * buffer with the unlocked macros, which cost a few instructions where a
- * call of fwrite costs a locked library call. */
-static const size_t small_chunk = 8;
+static out_stream *first_open_output = nullptr;
 
-void out_stream::write_chunk(const void *cp, size_t sz)
+void out_stream::list_open()
+{
+    static boolean registered = FALSE;
+    if (!registered) {
+        atexit(pass_all_at_exit);
+        registered = TRUE;
+    }
+    prev_open = nullptr;
+    next_open = first_open_output;
+    if (next_open != nullptr)
+        next_open->prev_open = this;
+    first_open_output = this;
+}
+
+void out_stream::unlist_open()
+{
+    if (prev_open != nullptr)
+        prev_open->next_open = next_open;
+    else if (first_open_output == this)
+        first_open_output = next_open;
+    if (next_open != nullptr)
+        next_open->prev_open = prev_open;
+    prev_open = next_open = nullptr;
+}
+
+/* A failure here has nobody left to report to; the exit goes on. */
+void out_stream::pass_all_at_exit()
+{
+    for (out_stream *s = first_open_output; s != nullptr; s = s->next_open)
+        if (s->fp != nullptr)
+            s->pass_buffer();
+}
+
+int out_stream::pass_buffer()
+{
+    size_t n = static_cast<size_t>(cur - buf);
+    if (n == 0)
+        return 0;
+    cur = buf;
+    buf_pos += static_cast<long>(n);
+    errno = 0;
+    if (fwrite(buf, 1, n, fp) == n)
+        return 0;
+    return errno != 0 ? errno : EIO;
+}
+
+/* The buffer is full (or the stream closed): pass it on, then keep the
+ * chunk, or write it straight through when it is larger than a buffer. A
+ * failure is reported at once, as the first failed write always was. */
+void out_stream::write_slow(const void *cp, size_t sz)
 {
     check_open();
-    if (sz <= small_chunk) {
-        const unsigned char *p = static_cast<const unsigned char *>(cp);
-        for (size_t i = 0; i < sz; i++)
-            if (putc_unlocked(p[i], fp) == EOF)
-                io_error("Unable to write to file");
-        return;
+    int failure = pass_buffer();
+    if (failure == 0 && sz >= buffer_size) {
+        errno = 0;
+        if (fwrite(cp, 1, sz, fp) != sz)
+            failure = errno != 0 ? errno : EIO;
+        buf_pos += static_cast<long>(sz);
+    } else if (failure == 0) {
+        memcpy(cur, cp, sz);
+        cur += sz;
     }
-    if (fwrite(cp, 1, sz, fp) != sz)
+    if (failure != 0) {
+        write_failure = failure;
+        errno = failure;
         io_error("Unable to write to file");
+    }
 }
 
-void out_stream::write_byte(char c)
+/* A seek of the stdio stream used to flush its buffer first, and a failure
+ * of that flush failed the seek: the same here. */
+void out_stream::setpos(long p)
 {
-    write_chunk(&c, 1);
-}
-
-void out_stream::write_int(int i)
-{
-    write_chunk(&i, sizeof(i));
+    if (fp != nullptr) {
+        int failure = pass_buffer();
+        if (failure != 0) {
+            write_failure = failure;
+            error_line(1, nullptr,
+                       "Unable to seek to position %ld in file %s - %s", p, nm,
+                       strerror(failure));
+        }
+    }
+    base_stream::setpos(p);
 }
 
 int out_stream::int_pos()
@@ -277,8 +365,9 @@ void out_stream::write_cached(const char *s)
 /* in_stream                                                           */
 
 in_stream::in_stream(const char *name)
-    : base_stream(name), swap_bytes(FALSE), write_int_size(sizeof(int)),
-      int_read_buffer(nullptr), decimal_buffer(nullptr), file_size(0)
+    : base_stream(name), swap_bytes(FALSE), host_ints(TRUE),
+      write_int_size(sizeof(int)), int_read_buffer(nullptr),
+      decimal_buffer(nullptr), file_size(0)
 {
 }
 
@@ -300,6 +389,8 @@ void in_stream::open()
     struct stat st;
     file_size = (fstat(fileno(fp), &st) == 0) ? static_cast<long>(st.st_size)
                                               : 0;
+    start_buffer(0);
+    lim = buf;
     if (pos != 0) {
         setpos(pos);
         return;
@@ -361,6 +452,7 @@ void in_stream::read_header()
                        nm, width);
     }
     write_int_size = width;
+    host_ints = write_int_size == sizeof(int) && !swap_bytes;
 
     if (write_int_size != sizeof(int) || swap_bytes) {
         unsigned size = std::max(write_int_size, 4u);
@@ -394,39 +486,56 @@ void in_stream::read_header()
     delete[] writer_ver;
 }
 
-void in_stream::read_chunk(void *cp, size_t sz)
+void in_stream::setpos(long p)
 {
-    check_open();
-    if (sz <= small_chunk) {
-        unsigned char *p = static_cast<unsigned char *>(cp);
-        for (size_t i = 0; i < sz; i++) {
-            int c = getc_unlocked(fp);
-            if (c == EOF)
-                io_error("Unable to read from file");
-            p[i] = static_cast<unsigned char>(c);
-        }
+    if (fp != nullptr && seekable && p >= buf_pos &&
+        p <= buf_pos + (lim - buf)) {
+        cur = buf + (p - buf_pos);
         return;
     }
-    if (fread(cp, 1, sz, fp) != sz)
-        io_error("Unable to read from file");
+    base_stream::setpos(p);
+    lim = buf;
 }
 
-char in_stream::read_byte()
+/* The bytes read ahead do not cover the chunk: hand out what they hold,
+ * then read the rest straight into the chunk when it is larger than a
+ * buffer, else refill the buffer. */
+void in_stream::read_slow(void *cp, size_t sz)
 {
-    char c;
-    read_chunk(&c, 1);
-    return c;
+    check_open();
+    char *p = static_cast<char *>(cp);
+    size_t have = static_cast<size_t>(lim - cur);
+    if (have > sz)
+        have = sz;
+    memcpy(p, cur, have);
+    cur += have;
+    p += have;
+    sz -= have;
+    if (sz == 0)
+        return;
+    buf_pos += lim - buf;
+    cur = lim = buf;
+    if (sz >= buffer_size) {
+        size_t n = fread(p, 1, sz, fp);
+        buf_pos += static_cast<long>(n);
+        if (n != sz)
+            io_error("Unable to read from file");
+        return;
+    }
+    size_t n = fread(buf, 1, buffer_size, fp);
+    lim = buf + n;
+    if (n < sz) {
+        cur = lim;
+        io_error("Unable to read from file");
+    }
+    memcpy(p, buf, sz);
+    cur = buf + sz;
 }
 
-int in_stream::read_int(boolean *overflow, char **decimal)
+int in_stream::read_converted(boolean *overflow, char **decimal)
 {
     int result;
     unsigned w = write_int_size;
-    if (w == sizeof(int) && !swap_bytes) {
-        read_chunk(&result, sizeof(result));
-        return result;
-    }
-
     unsigned char *b = reinterpret_cast<unsigned char *>(int_read_buffer);
     read_chunk(b, w);
     if (swap_bytes)
@@ -478,11 +587,6 @@ int in_stream::read_int(boolean *overflow, char **decimal)
     }
     memcpy(&result, low, sizeof(result));
     return result;
-}
-
-long in_stream::remaining()
-{
-    return file_size - getpos();
 }
 
 /* STRING: [len][len bytes rounded up to a multiple of the writer's int

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -439,6 +441,116 @@ TEST_F(StreamTest, CloseAndReopenContinueAtTheSavedPosition)
     is.close();
     is.open();
     EXPECT_EQ(is.read_int(), -300);
+}
+
+/* Fields of every kind laid across several buffers' worth of file, a chunk
+ * larger than a buffer, and writes and reads that seek back into bytes
+ * already passed to the file and into bytes still held: the file must be
+ * exactly the fields in order, and every position the one counted here. */
+TEST_F(StreamTest, FieldsAcrossBufferBoundariesAndSeeksBack)
+{
+    std::string path = tmp_path("buffers");
+    const size_t big_size = base_stream::buffer_size + 7;
+    std::string big(big_size, 'x');
+    for (size_t i = 0; i < big_size; i++)
+        big[i] = static_cast<char>('a' + i % 26);
+
+    bytes expected;
+    std::vector<long> int_at;    /* offset of the i-th int */
+    long early = 0, patched_end = 0;
+    {
+        out_stream os(path.c_str());
+        os.open();
+        expected = file_bytes(path); /* nothing passed on yet */
+        EXPECT_TRUE(expected.empty());
+        long at = 32;
+        for (int i = 0; at < 3 * (long)base_stream::buffer_size; i++) {
+            int_at.push_back(at);
+            os.write_int(i);
+            os.write_byte(static_cast<char>(i));
+            std::string s(i % 11, 'q');
+            os.write_string(s.c_str());
+            at += 4 + 1 + 4 + (long)(s.size() + 1 + (4 - (s.size() + 1) % 4) % 4);
+            ASSERT_EQ(os.getpos(), at) << "after field " << i;
+            if (i == 40) {
+                os.write_chunk(big.data(), big.size());
+                at += (long)big.size();
+                ASSERT_EQ(os.getpos(), at);
+            }
+        }
+        patched_end = os.getpos();
+        early = int_at[3];                 /* long since passed on */
+        os.setpos(early);
+        os.write_int(-7);
+        EXPECT_EQ(os.getpos(), early + 4);
+        os.setpos(int_at.back());          /* still in the buffer */
+        os.write_int(-8);
+        os.setpos(patched_end);
+        os.write_int(99);
+    }
+    bytes b = file_bytes(path);
+    ASSERT_EQ((long)b.size(), patched_end + 4);
+
+    in_stream is(path.c_str());
+    is.open();
+    for (size_t i = 0; i < int_at.size(); i++) {
+        ASSERT_EQ(is.getpos(), int_at[i]);
+        int want = i == 3 ? -7 : i + 1 == int_at.size() ? -8 : (int)i;
+        ASSERT_EQ(is.read_int(), want) << "int " << i;
+        ASSERT_EQ(is.read_byte(), static_cast<char>(i));
+        char *s = is.read_string();
+        EXPECT_EQ(std::string(s), std::string(i % 11, 'q'));
+        delete[] s;
+        if (i == 40) {
+            std::string got(big_size, '\0');
+            is.read_chunk(&got[0], big_size);
+            ASSERT_EQ(got, big);
+        }
+    }
+    EXPECT_EQ(is.read_int(), 99);
+    EXPECT_EQ(is.remaining(), 0);
+    /* Back to an int read long ago, then to one still read ahead. */
+    is.setpos(early);
+    EXPECT_EQ(is.read_int(), -7);
+    is.setpos(int_at[4]);
+    EXPECT_EQ(is.read_int(), 4);
+    is.setpos(patched_end);
+    EXPECT_EQ(is.read_int(), 99);
+}
+
+/* Bytes written but still buffered reach the file when an error line ends
+ * the program, as stdio's buffers always did at exit. */
+TEST_F(StreamTest, BufferedBytesReachTheFileWhenAnErrorEndsTheProgram)
+{
+    std::string path = tmp_path("exit_flush");
+    EXPECT_EXIT(
+        {
+            out_stream os(path.c_str());
+            os.open();
+            os.write_int(42);
+            error_line(1, nullptr, "stopped here");
+        },
+        ::testing::ExitedWithCode(1), "stopped here");
+    bytes b = file_bytes(path);
+    ASSERT_EQ(b.size(), 36u);
+    EXPECT_EQ(bytes(b.begin() + 32, b.end()), host_int(42));
+}
+
+/* A pipe has no offset: a record that would store one is refused with the
+ * position the system gives (-1), not a count of bytes written. */
+TEST_F(StreamTest, OffsetOfAPipeIsRefused)
+{
+    EXPECT_EXIT(
+        {
+            int ends[2];
+            if (pipe(ends) != 0) exit(2);
+            std::string name = "/dev/fd/" + std::to_string(ends[1]);
+            out_stream os(name.c_str());
+            os.open();
+            os.int_pos();
+            exit(0);
+        },
+        ::testing::ExitedWithCode(1), re("offset -1 does not fit"));
 }
 
 /* An offset that a record stores must fit the writer's int; the seeks
