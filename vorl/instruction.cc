@@ -24,12 +24,12 @@
 /* ------------------------------------------------------------------ */
 
 instruction::instruction()
-    : op(io_nop), typ(type_void), inum(0), par(nullptr), dst()
+    : op(io_nop), inum(0), typ(type_void), par(nullptr), dst()
 {
 }
 
 instruction::instruction(if_ops o, type_node *t)
-    : op(o), typ(t), inum(0), par(nullptr), dst()
+    : op(o), inum(0), typ(t), par(nullptr), dst()
 {
 }
 

@@ -59,9 +59,11 @@ class instruction : public vorl_object {
     friend class tree_instr;
 
 protected:
+    /* The two 4-byte fields side by side, so that no padding follows
+     * either. */
     if_ops op;
-    type_node *typ;      /* the result type; type_void when none; not owned */
     unsigned inum;       /* number within the procedure; 0 = not numbered */
+    type_node *typ;      /* the result type; type_void when none; not owned */
     tree_instr *par;     /* node holding the expression tree; not owned */
     operand dst;         /* null, a variable, or the user of this value */
 

@@ -49,9 +49,10 @@ unsigned raw_placeholder_count()
 
 boolean operand_dataonly::is_expr() const
 {
-    if (k != OPER_INSTR) return FALSE;
-    tree_instr *p = u.i->parent();
-    return (p == nullptr) || (p->instr() != u.i);
+    if (kind() != OPER_INSTR) return FALSE;
+    instruction *i = instr();
+    tree_instr *p = i->parent();
+    return (p == nullptr) || (p->instr() != i);
 }
 
 type_node *operand::type() const
@@ -126,8 +127,7 @@ static instruction *find_previous_instr(tree_node *t, unsigned n)
 operand::operand(in_stream *is, base_symtab *syms, tree_node *t)
 {
     unsigned char kb = (unsigned char)is->read_byte();
-    k = (operand_kinds)kb;
-    u.sym = nullptr;
+    bits = 0;
     switch (kb) {
     case OPER_NULL:
         return;
@@ -137,7 +137,7 @@ operand::operand(in_stream *is, base_symtab *syms, tree_node *t)
             s->is_var(),
             ("operand::operand - symbol (`%s') is not a variable",
              s->name() != nullptr ? s->name() : ""));
-        u.sym = static_cast<var_sym *>(s);
+        set(OPER_SYM, static_cast<var_sym *>(s));
         return;
     }
     case OPER_INSTR: {
@@ -149,10 +149,10 @@ operand::operand(in_stream *is, base_symtab *syms, tree_node *t)
             ph->set_number(n);
             new tree_instr(ph);
             raw_placeholders.insert(ph);
-            u.i = ph;
+            set(OPER_INSTR, ph);
             return;
         }
-        u.i = find_previous_instr(t, n);
+        set(OPER_INSTR, find_previous_instr(t, n));
         return;
     }
     default:

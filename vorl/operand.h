@@ -1,7 +1,7 @@
 /* operand.h: where an instruction takes a value from or puts its result.
  *
  * An operand names nothing, a variable, or an instruction whose value it
- * takes. It is a two-word value: copied freely, held by value inside
+ * takes. It is a one-word value: copied freely, held by value inside
  * instructions, tree nodes, immediates and operand lists, never allocating
  * and never doing work on destruction. It owns nothing: the instruction named
  * by an expression operand belongs to the instruction that holds the operand.
@@ -57,44 +57,53 @@ unsigned raw_placeholder_count();
 
 /* The data and the read-only queries. No constructor or destructor of its
  * own, so that it may be a member of a union. */
+/* The kind sits in the two low bits of the pointer: variables and
+ * instructions are objects aligned to at least 8 bytes, and an operand is
+ * held three or more times in most instructions, so one word in place of
+ * two is a quarter of an instruction's size. */
 class operand_dataonly {
 protected:
-    operand_kinds k;
-    union {
-        var_sym *sym;      /* OPER_SYM; not owned */
-        instruction *i;    /* OPER_INSTR; not owned by the operand */
-    } u;
+    static const uintptr_t kind_mask = 3;
+    uintptr_t bits;    /* pointer | kind; 0 for the null operand. The
+                          pointer is not owned. */
+
+    void set(operand_kinds k, const void *p)
+    {
+        bits = reinterpret_cast<uintptr_t>(p) | k;
+    }
+    void *pointer() const
+    {
+        return reinterpret_cast<void *>(bits & ~kind_mask);
+    }
 
 public:
-    operand_kinds kind() const { return k; }
-    boolean is_null() const { return k == OPER_NULL; }
-    boolean is_symbol() const { return k == OPER_SYM; }
-    boolean is_instr() const { return k == OPER_INSTR; }
+    operand_kinds kind() const
+    {
+        return static_cast<operand_kinds>(bits & kind_mask);
+    }
+    boolean is_null() const { return kind() == OPER_NULL; }
+    boolean is_symbol() const { return kind() == OPER_SYM; }
+    boolean is_instr() const { return kind() == OPER_INSTR; }
 
     var_sym *symbol() const
     {
-        vorl_assert_message(k == OPER_SYM, ("operand::sym - wrong kind"));
-        return u.sym;
+        vorl_assert_message(is_symbol(), ("operand::sym - wrong kind"));
+        return static_cast<var_sym *>(pointer());
     }
     instruction *instr() const
     {
-        vorl_assert_message(k == OPER_INSTR, ("operand::instr - wrong kind"));
-        return u.i;
+        vorl_assert_message(is_instr(), ("operand::instr - wrong kind"));
+        return static_cast<instruction *>(pointer());
     }
 
     /* TRUE for an instruction operand whose instruction is a sub-expression
      * (no parent tree_instr, or a parent that holds another instruction). */
     boolean is_expr() const;
 
+    /* Same kind and same pointer; the null operand's pointer is null. */
     boolean operator==(const operand_dataonly &r) const
     {
-        if (k != r.k) return FALSE;
-        switch (k) {
-        case OPER_NULL: return TRUE;
-        case OPER_SYM: return u.sym == r.u.sym;
-        case OPER_INSTR: return u.i == r.u.i;
-        }
-        return FALSE;
+        return bits == r.bits;
     }
     boolean operator!=(const operand_dataonly &r) const
     {
@@ -104,9 +113,9 @@ public:
 
 class operand : public operand_dataonly {
 public:
-    operand() { k = OPER_NULL; u.sym = nullptr; }
-    operand(var_sym *s) { k = OPER_SYM; u.sym = s; }
-    operand(instruction *in) { k = OPER_INSTR; u.i = in; }
+    operand() { bits = 0; }
+    operand(var_sym *s) { set(OPER_SYM, s); }
+    operand(instruction *in) { set(OPER_INSTR, in); }
     operand(const operand_dataonly &o) : operand_dataonly(o) {}
     /* Reads an operand record. t is the last tree node already read into
      * the list being built (null if none); instruction operands are found
@@ -121,9 +130,9 @@ public:
 
     /* These never touch the named instruction's links; linking is the
      * business of the instructions' source setters. */
-    void set_null() { k = OPER_NULL; u.sym = nullptr; }
-    void set_symbol(var_sym *s) { k = OPER_SYM; u.sym = s; }
-    void set_instr(instruction *in) { k = OPER_INSTR; u.i = in; }
+    void set_null() { bits = 0; }
+    void set_symbol(var_sym *s) { set(OPER_SYM, s); }
+    void set_instr(instruction *in) { set(OPER_INSTR, in); }
 
     /* The unqualified variable type, the instruction's result type, or
      * type_void for a null operand. */

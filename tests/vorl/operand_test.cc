@@ -9,7 +9,7 @@ using namespace code_test;
 
 namespace {
 
-static_assert(sizeof(operand) == 2 * sizeof(void *), "two words");
+static_assert(sizeof(operand) == sizeof(void *), "one word");
 static_assert(std::is_trivially_copyable<operand>::value &&
                   std::is_trivially_destructible<operand>::value,
               "no destructor work");
