@@ -30,6 +30,30 @@ struct interned_hash {
     }
 };
 std::unordered_map<const char *, annote_def *, interned_hash> by_interned_name;
+
+/* In front of the map, the last definitions found there, one per slot by
+ * the text's address: a procedure's annotations use a handful of names
+ * over and over, and a slot costs a compare where the map costs a hash,
+ * a division and a chain. Only answers from the map are kept, so a slot is
+ * as valid as the map; it is emptied whenever the map changes. */
+const unsigned recent_slots = 64;
+struct recent_lookup {
+    const char *name;
+    annote_def *def;
+};
+recent_lookup recent[recent_slots];
+
+unsigned recent_slot(const char *p)
+{
+    return static_cast<unsigned>(
+        (reinterpret_cast<uintptr_t>(p) * 0x9E3779B97F4A7C15ull) >> 58);
+}
+
+void forget_recent()
+{
+    for (recent_lookup &r : recent)
+        r = recent_lookup{nullptr, nullptr};
+}
 }  // namespace
 
 annote_def::annote_def(const char *n, boolean b)
@@ -51,6 +75,7 @@ void init_aman()
     registered_annotes = new tree_string_index(' ', '~', 4);
     registration_list = new annote_def_list;
     by_interned_name.clear();
+    forget_recent();
 }
 
 void free_aman()
@@ -58,6 +83,7 @@ void free_aman()
     delete registered_annotes;
     registered_annotes = nullptr;
     by_interned_name.clear();
+    forget_recent();
     if (registration_list != nullptr) {
         while (!registration_list->is_empty())
             delete registration_list->pop();
@@ -76,6 +102,7 @@ void register_annote(annote_def *def)
     }
     registered_annotes->enter(def->name(), def);
     by_interned_name[def->name()] = def;
+    forget_recent();
     registration_list->append(def);
 }
 
@@ -84,9 +111,14 @@ annote_def *lookup_annote(const char *name)
     if (name == nullptr)
         return nullptr;
     vorl_assert(registered_annotes != NULL);
+    recent_lookup &r = recent[recent_slot(name)];
+    if (r.name == name)
+        return r.def;
     auto found = by_interned_name.find(name);
-    if (found != by_interned_name.end())
+    if (found != by_interned_name.end()) {
+        r = recent_lookup{name, found->second};
         return found->second;
+    }
     return static_cast<annote_def *>(registered_annotes->lookup(name));
 }
 

@@ -150,7 +150,8 @@ static void destroy_subexpr(instruction *v)
 
 void instruction::free_srcs()
 {
-    for (unsigned n = 0; n < num_srcs(); n++) {
+    unsigned ns = num_srcs();
+    for (unsigned n = 0; n < ns; n++) {
         operand *p = get_src_ptr(n);
         if ((p == nullptr) || !p->is_instr()) continue;
         instruction *v = p->instr();
@@ -225,51 +226,85 @@ void instruction::remove()
     instruction *u = d.instr();
     if ((par != nullptr) && (par == u->par)) par->remove_instr(this);
     operand me(this);
-    for (unsigned n = 0; n < u->num_srcs(); n++) {
-        if (u->src_op(n) == me) u->set_src_op(n, operand());
+    unsigned ns = u->num_srcs();
+    for (unsigned n = 0; n < ns; n++) {
+        operand *slot = u->get_src_ptr(n);
+        if (*slot == me) u->store_src(slot, operand());
     }
     set_dst(operand());
 }
 
+namespace {
+
+/* The instructions still to visit in a walk of an expression tree: the
+ * first few in place, so that the walks made for every node built or
+ * destroyed allocate only for a wide or deep tree. */
+class walk_stack {
+    instruction *near[16];
+    unsigned n_near = 0;
+    std::vector<instruction *> far;
+
+public:
+    void push(instruction *i)
+    {
+        if (n_near < 16)
+            near[n_near++] = i;
+        else
+            far.push_back(i);
+    }
+    boolean is_empty() const { return n_near == 0; }
+    /* The last pushed: the far part fills only once the near is full. */
+    instruction *pop()
+    {
+        if (!far.empty()) {
+            instruction *i = far.back();
+            far.pop_back();
+            return i;
+        }
+        return near[--n_near];
+    }
+};
+
+}  // namespace
+
 /* Both walk the expression tree with a stack of their own, so that a tree
- * of any depth is handled without recursing once per level; the stack
- * allocates only when there are sub-expressions. */
+ * of any depth is handled without recursing once per level. */
 void instruction::set_parent(tree_instr *p)
 {
-    std::vector<instruction *> todo;
+    walk_stack todo;
     instruction *i = this;
     for (;;) {
         vorl_assert_message((i->par == nullptr) || (p == nullptr),
                             ("instruction::set_parent - already have a "
                              "parent"));
         i->par = p;
-        for (unsigned n = 0; n < i->num_srcs(); n++) {
-            operand s = i->src_op(n);
+        unsigned ns = i->num_srcs();
+        for (unsigned n = 0; n < ns; n++) {
+            operand s = *i->get_src_ptr(n);
             if (!s.is_expr()) continue;
             /* A sub-expression without a parent has none beneath it
              * either: clearing stops there. */
             if ((p == nullptr) && (s.instr()->par == nullptr)) continue;
-            todo.push_back(s.instr());
+            todo.push(s.instr());
         }
-        if (todo.empty()) return;
-        i = todo.back();
-        todo.pop_back();
+        if (todo.is_empty()) return;
+        i = todo.pop();
     }
 }
 
 void instruction::clear_numbers()
 {
-    std::vector<instruction *> todo;
+    walk_stack todo;
     instruction *i = this;
     for (;;) {
         i->inum = 0;
-        for (unsigned n = 0; n < i->num_srcs(); n++) {
-            operand s = i->src_op(n);
-            if (s.is_expr()) todo.push_back(s.instr());
+        unsigned ns = i->num_srcs();
+        for (unsigned n = 0; n < ns; n++) {
+            operand s = *i->get_src_ptr(n);
+            if (s.is_expr()) todo.push(s.instr());
         }
-        if (todo.empty()) return;
-        i = todo.back();
-        todo.pop_back();
+        if (todo.is_empty()) return;
+        i = todo.pop();
     }
 }
 

@@ -165,20 +165,26 @@ TEST_F(AmanTest, RegisteringANameTwiceIsFatal)
         "Attempt to register annote name 'aman_test_twice' twice");
 }
 
+// Looked up by the interned text (the way annotations ask) just before the
+// free, a name must not answer with the freed definition afterwards.
 TEST_F(AmanTest, RegistryCanBeRebuiltAfterFree)
 {
     // In a child process: the registry is process-wide.
     EXPECT_EXIT(
         {
+            char *line = k_line;
+            if (lookup_annote(line) == nullptr)
+                exit(5);
             free_aman();
             if (registered_annotes != nullptr || registration_list != nullptr)
                 exit(2);
             init_aman();
-            if (lookup_annote("line") != nullptr)
+            if (lookup_annote("line") != nullptr || lookup_annote(line) != nullptr)
                 exit(3);
             init_vorl_annotes();
             exit(registration_list->count() == 65 &&
-                         lookup_annote("line") != nullptr
+                         lookup_annote("line") != nullptr &&
+                         lookup_annote(line) == lookup_annote("line")
                      ? 0
                      : 4);
         },
