@@ -4,6 +4,11 @@
  * 64 KiB, aligned to 64 KiB. Blocks are handed out from the newest slab of
  * a class until it is full; freed blocks are linked through their first
  * word and are handed out again first.
+ *
+ * Slabs are cut from chunks of 16, taken from the system one chunk at a
+ * time: each aligned request leaves a gap the size of its alignment
+ * before it, partly touched, which for single slabs came to an eighth of
+ * all pooled memory. Slabs are never given back.
  */
 #include "vorl/pool.h"
 
@@ -30,11 +35,21 @@ const size_t first_block = (sizeof(slab_header) + granule - 1) / granule * granu
 char *bump[class_count];   /* next fresh block of the newest slab */
 char *bump_end[class_count];
 
+const size_t slabs_per_chunk = 16;
+char *next_slab;           /* the unused slabs of the newest chunk */
+char *chunk_end;
+
 void new_slab(size_t cls)
 {
     /* Aligned new reports exhaustion through the new-handler, as every
      * other allocation of the library does. */
-    char *slab = static_cast<char *>(::operator new(slab_size, std::align_val_t(slab_size)));
+    if (next_slab == chunk_end) {
+        next_slab = static_cast<char *>(::operator new(
+            slabs_per_chunk * slab_size, std::align_val_t(slab_size)));
+        chunk_end = next_slab + slabs_per_chunk * slab_size;
+    }
+    char *slab = next_slab;
+    next_slab += slab_size;
     reinterpret_cast<slab_header *>(slab)->size_class = cls;
     size_t block = (cls + 1) * granule;
     bump[cls] = slab + first_block;
