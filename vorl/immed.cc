@@ -350,7 +350,7 @@ void immed::print(FILE *fp) const
 {
     switch (knd) {
     case im_int:
-        fprintf(fp, "%d", v.ival);
+        print_decimal(fp, v.ival);
         return;
     case im_extended_int:
     case im_extended_float:

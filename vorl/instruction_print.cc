@@ -23,13 +23,15 @@ boolean _vorl_no_types = FALSE;
 void instruction::print_line_start(FILE *fp, int depth, int elab)
 {
     if (inum != 0) {
-        fprintf(fp, "%4d: ", (int)inum);
+        print_decimal(fp, (int)inum, 4);
+        fputs(": ", fp);
         if (depth > 3) vorl_indent(fp, depth - 3);
     } else {
         vorl_indent(fp, depth);
     }
     if (elab != 0) fprintf(fp, "e%d: ", elab);
-    fprintf(fp, "%s ", if_ops_name(op));
+    fputs(if_ops_name(op), fp);
+    fputc(' ', fp);
 }
 
 void instruction::print_type(FILE *fp)

@@ -125,6 +125,37 @@ void vorl_indent(FILE *f, int n)
         fputs("  ", f);
 }
 
+/* Digits from the end of a buffer, the sign, then blanks to the width. */
+static void print_digits(FILE *f, unsigned long magnitude, boolean negative,
+                         int width)
+{
+    char buf[32];
+    char *end = buf + sizeof(buf);
+    char *p = end;
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative)
+        *--p = '-';
+    for (int len = static_cast<int>(end - p); len < width; len++)
+        fputc(' ', f);
+    fwrite(p, 1, static_cast<size_t>(end - p), f);
+}
+
+void print_decimal(FILE *f, long v, int width)
+{
+    /* The magnitude of LONG_MIN does not fit a long; it does fit unsigned. */
+    unsigned long magnitude = v < 0 ? 0ul - static_cast<unsigned long>(v)
+                                    : static_cast<unsigned long>(v);
+    print_digits(f, magnitude, v < 0, width);
+}
+
+void print_decimal_unsigned(FILE *f, unsigned long v, int width)
+{
+    print_digits(f, v, FALSE, width);
+}
+
 /* The report shared by errors and warnings: position, the word, the
  * message, then the clue lines. `kind` is "Error" or "Warning"; only errors
  * may jump to _vorl_longjmp_env. */

@@ -154,6 +154,10 @@ int vorl_round_to_int(int len);      /* bytes rounded up to whole 32-bit words *
 boolean is_power_of_2(int a);        /* true for 0 as well */
 char *const_string(const char *s);   /* new copy (new[]), or null for null */
 void vorl_indent(FILE *f, int n);    /* n times two blanks */
+/* The text of fprintf(f, "%*ld", width, v) and of "%*lu": listings print
+ * a number or more on every line, and these skip the format's parsing. */
+void print_decimal(FILE *f, long v, int width = 0);
+void print_decimal_unsigned(FILE *f, unsigned long v, int width = 0);
 /* In a flat list: src is found walking back from dst's node through nodes
  * that each feed a later instruction (so src may join dst's expression);
  * FALSE at the first node that writes a variable or nothing. */

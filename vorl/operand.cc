@@ -174,7 +174,8 @@ void operand::print(instruction *i, FILE *fp) const
         unsigned n = ((i != nullptr) && (*this == i->dst_op()))
                          ? i->number()
                          : instr()->number();
-        fprintf(fp, "nd#%u", n);
+        fputs("nd#", fp);
+        print_decimal_unsigned(fp, n);
         return;
     }
     }

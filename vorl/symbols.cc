@@ -84,10 +84,11 @@ void sym_node::add_to_table(base_symtab *new_table)
 void sym_node::print(FILE *f)
 {
     const char *chain = table ? table->chain_name() : nullptr;
-    if (chain && chain[0] != '\0')
-        fprintf(f, "%s.%s", chain, text(nm));
-    else
-        fprintf(f, "%s", text(nm));
+    if (chain && chain[0] != '\0') {
+        fputs(chain, f);
+        fputc('.', f);
+    }
+    fputs(text(nm), f);
 }
 
 void sym_node::print_full(FILE *f, int depth)

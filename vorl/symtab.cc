@@ -46,12 +46,16 @@ static char *numbered_name(const char *base, const char *separator,
 
 void print_id_number(FILE *f, unsigned id)
 {
-    if (id <= 0x40000000u)
-        fprintf(f, "g%u", id);
-    else if (id <= 0x60000000u)
-        fprintf(f, "f%u", id - 0x40000000u);
-    else
-        fprintf(f, "p%u", id - 0x60000000u);
+    if (id <= 0x40000000u) {
+        fputc('g', f);
+        print_decimal_unsigned(f, id);
+    } else if (id <= 0x60000000u) {
+        fputc('f', f);
+        print_decimal_unsigned(f, id - 0x40000000u);
+    } else {
+        fputc('p', f);
+        print_decimal_unsigned(f, id - 0x60000000u);
+    }
 }
 
 /* ------------------------------------------------------- life of a table */

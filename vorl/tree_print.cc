@@ -15,7 +15,8 @@
 void tree_node::print_line_start(FILE *fp, int depth)
 {
     if (num != 0) {
-        fprintf(fp, "%4u: ", num);
+        print_decimal_unsigned(fp, num, 4);
+        fputs(": ", fp);
         if (depth > 3) vorl_indent(fp, depth - 3);
     } else {
         vorl_indent(fp, depth);

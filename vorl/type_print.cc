@@ -40,8 +40,11 @@ void type_node::print_abbrev(FILE *fp)
     default:
         vorl_fail_message(("type_node::print_abbrev - invalid operator"));
     }
-    fprintf(fp, " (%c", letter);
-    fprintf(fp, ".%d)", size());
+    fputs(" (", fp);
+    fputc(letter, fp);
+    fputc('.', fp);
+    print_decimal(fp, size());
+    fputc(')', fp);
 }
 
 void type_node::print_full(FILE *fp, int depth)
