@@ -4,6 +4,10 @@
 # (default: the chain constprop, copyprop, lvn, licm, dce, twice), every
 # list checked after each pass (-verify-each).
 set -eu
+if [ $# -lt 1 ] || [ ! -d "$1" ]; then
+  echo "usage: chain.sh PASSES_DIR [PASS...] (PASSES_DIR: where constprop.so and the others were built)" >&2
+  exit 1
+fi
 D=$1
 shift
 [ $# -gt 0 ] || set -- constprop copyprop lvn licm dce constprop copyprop lvn licm dce
