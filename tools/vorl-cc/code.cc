@@ -25,7 +25,7 @@
 
 #include "tools/vorl-cc/translator.h"
 
-#include <unordered_map>
+#include <vector>
 
 #include "clang/Basic/SourceManager.h"
 
@@ -252,8 +252,15 @@ void translator::check_flat_list()
      * (ends_expression); a value must also not wait across a call other
      * than its own, since the simple form lets no temporary live across
      * one. For each value waiting for its user: how many expressions had
-     * ended, and how many calls had been made, when it was made. */
-    std::unordered_map<instruction *, std::pair<unsigned, unsigned>> waiting;
+     * ended, and how many calls had been made, when it was made. Values
+     * are used about in the reverse order they were made (an instruction's
+     * operands are the last values made), so they are looked for from the
+     * newest, and are found at once. */
+    struct waiting_value {
+        instruction *value;
+        unsigned ended, calls;
+    };
+    std::vector<waiting_value> waiting;
     unsigned ended = 0, calls = 0;
     tree_node_list_iter it(cur.body);
     while (!it.is_empty()) {
@@ -264,23 +271,26 @@ void translator::check_flat_list()
         for (unsigned k = 0; k < i->num_srcs(); k++) {
             operand s = i->src_op(k);
             if (!s.is_instr()) continue;
-            auto w = waiting.find(s.instr());
-            vorl_assert_message(w != waiting.end(),
+            auto w = waiting.end();
+            while (w != waiting.begin() && (w - 1)->value != s.instr()) --w;
+            vorl_assert_message(w != waiting.begin(),
                                 ("check_flat_list - %s: a value is used before it is made "
                                  "or used twice", cur.psym->name()));
-            vorl_assert_message(w->second.first == ended,
+            --w;
+            vorl_assert_message(w->ended == ended,
                                 ("check_flat_list - %s: a value crosses the end of an "
                                  "expression", cur.psym->name()));
-            vorl_assert_message(w->second.second == calls,
+            vorl_assert_message(w->calls == calls,
                                 ("check_flat_list - %s: a value crosses a call",
                                  cur.psym->name()));
             waiting.erase(w);
         }
         vorl_assert_message(!i->dst_op().is_null() || !produces_value(i),
                             ("check_flat_list - %s: a value goes nowhere", cur.psym->name()));
-        if (ends_expression(i)) ended++;
+        bool ends = ends_expression(i);
+        if (ends) ended++;
         if (i->opcode() == io_cal) calls++;
-        if (!ends_expression(i)) waiting[i] = {ended, calls};
+        if (!ends) waiting.push_back({i, ended, calls});
     }
     vorl_assert_message(waiting.empty(), ("check_flat_list - %s: a value is never used",
                                           cur.psym->name()));

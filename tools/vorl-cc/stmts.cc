@@ -77,8 +77,17 @@ void translator::define_function(const clang::FunctionDecl *fd)
         v->set_param();
         pst->params()->append(v);
     }
+    /* Every label of a body, local ones (__label__) too, is declared in
+     * the function itself: without such a declaration the body holds no
+     * label statement, and the walk over the whole body is saved. */
     std::vector<const clang::LabelStmt *> labels;
-    collect_labels(fd->getBody(), labels);
+    bool has_labels = false;
+    for (const clang::Decl *d : fd->decls())
+        if (llvm::isa<clang::LabelDecl>(d)) {
+            has_labels = true;
+            break;
+        }
+    if (has_labels) collect_labels(fd->getBody(), labels);
     for (const clang::LabelStmt *ls : labels) {
         std::string name = ls->getName();
         label_sym *l = pst->lookup_label(name.c_str(), FALSE) == nullptr
@@ -117,7 +126,7 @@ void translator::stmt(const clang::Stmt *s)
     /* The memos pay off within an expression; once they outgrow the cache
      * they cost a miss a lookup, so a long function empties them between
      * statements (the answers never depend on when they are asked). */
-    if (breaks_memo.size() + effects_memo.size() + fold_memo.size() + begin_memo.size() > memo_limit)
+    if (props_memo.size() + begin_memo.size() > memo_limit)
         clear_memos();
     switch (s->getStmtClass()) {
     case clang::Stmt::CompoundStmtClass:

@@ -263,8 +263,8 @@ public:
     /* Where s begins in the source, as clang's getBeginLoc says, found in
      * constant time for the links of a long chain of operators. */
     clang::SourceLocation begin_loc(const clang::Stmt *s);
-    bool decide(node_memo<clang::Expr, bool> &memo, const clang::Expr *e,
-                bool any_child, const std::function<std::optional<bool>(const clang::Expr *)> &own);
+    /* The three above as bits (exprs.cc). */
+    uint8_t properties(const clang::Expr *e);
     /* A pending value held in a temporary. */
     operand hold(operand v);
     /* The values of two operands whose order of evaluation C leaves open:
@@ -282,7 +282,9 @@ public:
 
 private:
     /* Types (types.cc). */
-    std::unordered_map<const void *, type_node *> type_cache;
+    node_memo<void, type_node *> type_cache;
+    node_memo<type_node, type_node *> pointer_types;  /* pointee -> its pointer type */
+    std::unordered_map<int, type_node *> int_types;   /* bits * 2 + signed */
     unsigned anon_counter = 0;
     type_node *make_type(clang::QualType t, clang::SourceLocation where);
     type_node *array_of(const clang::ArrayType *at, clang::SourceLocation where);
@@ -291,7 +293,7 @@ private:
     type_node *function_type(const clang::FunctionType *ft, clang::SourceLocation where);
 
     /* Symbols (decls.cc). */
-    std::unordered_map<const clang::Decl *, sym_node *> syms;
+    node_memo<clang::Decl, sym_node *> syms;
     /* String literals made arrays, by their C type and their bytes (which
      * clang's AST holds for the whole unit: a long literal is not copied). */
     using string_key = std::pair<std::string, llvm::StringRef>;
@@ -302,7 +304,7 @@ private:
     /* Memos of the three predicates on expressions and of begin_loc. They
      * only save work, so they are emptied at each function: kept for the
      * whole file they grew with it, for no later use. */
-    node_memo<clang::Expr, bool> breaks_memo, effects_memo, fold_memo;
+    node_memo<clang::Expr, uint8_t> props_memo;
     node_memo<clang::Stmt, clang::SourceLocation> begin_memo;
     static const unsigned memo_limit = 1u << 16;
     void clear_memos();

@@ -56,14 +56,26 @@ void translator::set_target()
     globals->predefine_types();
 }
 
+/* install_type finds an equal type by walking every type of the global
+ * table, and a pointer type is asked for at nearly every address; the
+ * answer for one pointee never changes (the first equal type in the table
+ * stays first), so each is asked once. */
 type_node *translator::int_type(int bits, bool is_signed)
 {
-    return globals->install_type(new base_type(TYPE_INT, bits, is_signed ? TRUE : FALSE));
+    type_node *&known = int_types[bits * 2 + (is_signed ? 1 : 0)];
+    if (known == nullptr)
+        known = globals->install_type(new base_type(TYPE_INT, bits, is_signed ? TRUE : FALSE));
+    return known;
 }
 
 type_node *translator::pointer_to(type_node *t)
 {
-    return globals->install_type(new ptr_type(t));
+    /* A type not yet in a table may be replaced by an equal one there and
+     * freed: only installed ones are remembered. */
+    if (t == nullptr || t->parent() == nullptr) return globals->install_type(new ptr_type(t));
+    type_node *&known = pointer_types[t];
+    if (known == nullptr) known = globals->install_type(new ptr_type(t));
+    return known;
 }
 
 int64_t translator::bits_of(clang::QualType t)
