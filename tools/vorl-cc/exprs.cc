@@ -63,9 +63,32 @@ static bool is_pending(operand v)
  * the chain's length squared; each answer is kept for every link. */
 clang::SourceLocation translator::begin_loc(const clang::Stmt *s)
 {
-    std::vector<const clang::Stmt *> chain;
+    llvm::SmallVector<const clang::Stmt *, 8> chain;
     clang::SourceLocation loc;
+    bool leaf = false;
     for (;;) {
+        /* A name or a literal begins where it stands: nothing to keep. */
+        switch (s->getStmtClass()) {
+        case clang::Stmt::DeclRefExprClass:
+        case clang::Stmt::IntegerLiteralClass:
+        case clang::Stmt::FloatingLiteralClass:
+        case clang::Stmt::CharacterLiteralClass:
+        case clang::Stmt::StringLiteralClass:
+            leaf = true;
+            break;
+        default:
+            break;
+        }
+        if (leaf) {
+            loc = s->getBeginLoc();
+            break;
+        }
+        /* An implicit conversion begins where its operand does; a few
+         * stand over each other at most, so they are passed, not kept. */
+        if (const auto *c = llvm::dyn_cast<clang::ImplicitCastExpr>(s)) {
+            s = c->getSubExpr();
+            continue;
+        }
         auto found = begin_memo.find(s);
         if (found != begin_memo.end()) {
             loc = found->second;
@@ -74,8 +97,6 @@ clang::SourceLocation translator::begin_loc(const clang::Stmt *s)
         const clang::Stmt *first = nullptr;
         if (const auto *b = llvm::dyn_cast<clang::BinaryOperator>(s))
             first = b->getLHS();
-        else if (const auto *c = llvm::dyn_cast<clang::ImplicitCastExpr>(s))
-            first = c->getSubExpr();
         else if (const auto *a = llvm::dyn_cast<clang::ArraySubscriptExpr>(s))
             first = a->getLHS();
         else if (const auto *q = llvm::dyn_cast<clang::ConditionalOperator>(s))
@@ -87,185 +108,264 @@ clang::SourceLocation translator::begin_loc(const clang::Stmt *s)
         chain.push_back(s);
         s = first;
     }
-    begin_memo[s] = loc;
+    if (!leaf) begin_memo[s] = loc;
     for (const clang::Stmt *c : chain) begin_memo[c] = loc;
     return loc;
 }
 
 void translator::clear_memos()
 {
-    breaks_memo.clear();
-    effects_memo.clear();
-    fold_memo.clear();
+    props_memo.clear();
     begin_memo.clear();
 }
 
-/* A property of an expression, decided once per expression (asking at every
- * level of a deep expression would cost its depth squared). `own` gives
- * what the node itself decides, or nothing when its subexpressions decide:
- * then one subexpression with the value `any_child` gives the node that
- * value, and the node has the other one when none has. The subexpressions
- * are visited in order from a list of open nodes, not by recursion, so that
- * a chain of 100,000 operators costs no stack. */
-bool translator::decide(node_memo<clang::Expr, bool> &memo, const clang::Expr *e,
-                        bool any_child, const std::function<std::optional<bool>(const clang::Expr *)> &own)
+/* What a node decides about breaking values by itself, or nothing when
+ * its subexpressions decide (one that breaks values makes it break them). */
+static std::optional<bool> breaks_own(const clang::Expr *x)
 {
-    if (e == nullptr) return !any_child;   /* no expression (a call's known callee) */
-    /* The value of x when the memo or the node itself gives it. */
-    auto known = [&](const clang::Expr *x) -> std::optional<bool> {
-        auto found = memo.find(x);
-        if (found != memo.end()) return found->second;
-        std::optional<bool> r = own(x);
-        if (r) memo[x] = *r;
-        return r;
+    switch (x->getStmtClass()) {
+    case clang::Stmt::BinaryOperatorClass: {
+        const auto *b = llvm::cast<clang::BinaryOperator>(x);
+        if (b->isAssignmentOp() || b->getOpcode() == clang::BO_Comma || b->isLogicalOp())
+            return true;
+        return std::nullopt;
+    }
+    case clang::Stmt::CallExprClass:
+    case clang::Stmt::CompoundAssignOperatorClass:
+    case clang::Stmt::ConditionalOperatorClass:
+    case clang::Stmt::BinaryConditionalOperatorClass:
+    case clang::Stmt::CompoundLiteralExprClass:
+    case clang::Stmt::StmtExprClass:
+        return true;
+    case clang::Stmt::UnaryOperatorClass:
+        if (llvm::cast<clang::UnaryOperator>(x)->isIncrementDecrementOp()) return true;
+        return std::nullopt;
+    case clang::Stmt::UnaryExprOrTypeTraitExprClass:
+        return false;   /* sizeof evaluates nothing */
+    case clang::Stmt::CStyleCastExprClass:
+        /* The sizes of a variably modified type are evaluated. */
+        if (llvm::cast<clang::CStyleCastExpr>(x)->getTypeAsWritten()->isVariablyModifiedType())
+            return true;
+        return std::nullopt;
+    case clang::Stmt::MemberExprClass: {
+        const auto *m = llvm::cast<clang::MemberExpr>(x);
+        if (!m->isArrow() && !m->getBase()->isGLValue()) return true;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+/* The same for side effects (one subexpression with effects gives them). */
+static std::optional<bool> effects_own(clang::ASTContext &ctx, const clang::Expr *x)
+{
+    switch (x->getStmtClass()) {
+    case clang::Stmt::CallExprClass: {
+        /* Builtins without effects (__builtin_constant_p, __builtin_inf,
+         * ...) leave it to their arguments. */
+        unsigned id = llvm::cast<clang::CallExpr>(x)->getBuiltinCallee();
+        if (id != 0 && (ctx.BuiltinInfo.isConst(id) ||
+                        id == clang::Builtin::BI__builtin_constant_p))
+            return std::nullopt;
+        return true;
+    }
+    case clang::Stmt::CompoundAssignOperatorClass:
+    case clang::Stmt::StmtExprClass:
+    case clang::Stmt::VAArgExprClass:
+        return true;
+    case clang::Stmt::BinaryOperatorClass:
+        if (llvm::cast<clang::BinaryOperator>(x)->isAssignmentOp()) return true;
+        return std::nullopt;
+    case clang::Stmt::UnaryOperatorClass:
+        if (llvm::cast<clang::UnaryOperator>(x)->isIncrementDecrementOp()) return true;
+        return std::nullopt;
+    case clang::Stmt::UnaryExprOrTypeTraitExprClass:
+        return false;
+    case clang::Stmt::CStyleCastExprClass:
+        if (llvm::cast<clang::CStyleCastExpr>(x)->getTypeAsWritten()->isVariablyModifiedType())
+            return true;
+        return std::nullopt;
+    case clang::Stmt::ImplicitCastExprClass: {
+        const auto *c = llvm::cast<clang::ImplicitCastExpr>(x);
+        if (c->getCastKind() == clang::CK_LValueToRValue &&
+            c->getSubExpr()->getType().isVolatileQualified())
+            return true;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+/* Whether a node may fold by itself: yes, no, when all its subexpressions
+ * may, or when it has no effects and all its subexpressions may. */
+enum class fold_rule { yes, no, children, children_without_effects };
+
+static fold_rule fold_own(const clang::Expr *x)
+{
+    switch (x->getStmtClass()) {
+    case clang::Stmt::DeclRefExprClass: {
+        const clang::ValueDecl *d = llvm::cast<clang::DeclRefExpr>(x)->getDecl();
+        if (const auto *vd = llvm::dyn_cast<clang::VarDecl>(d))
+            if (!vd->getType().isConstQualified() || vd->getType().isVolatileQualified())
+                return fold_rule::no;
+        return fold_rule::children;
+    }
+    case clang::Stmt::CallExprClass:
+        if (llvm::cast<clang::CallExpr>(x)->getBuiltinCallee() == 0) return fold_rule::no;
+        return fold_rule::children;
+    case clang::Stmt::UnaryExprOrTypeTraitExprClass:
+    case clang::Stmt::OffsetOfExprClass:
+        return fold_rule::yes;
+    default:
+        return fold_rule::children_without_effects;
+    }
+}
+
+enum : uint8_t { breaks_bit = 1, effects_bit = 2, folds_bit = 4 };
+
+namespace {
+
+/* What a node says of the three properties by itself, and what it has once
+ * its subexpressions' are known. */
+struct node_rules {
+    std::optional<bool> breaks, effects;
+    fold_rule rule;
+
+    uint8_t bits(bool child_breaks, bool child_effects, bool children_fold) const
+    {
+        bool b = breaks ? *breaks : child_breaks;
+        bool eff = effects ? *effects : child_effects;
+        bool f = rule == fold_rule::yes || (rule == fold_rule::children && children_fold) ||
+                 (rule == fold_rule::children_without_effects && !eff && children_fold);
+        return (b ? breaks_bit : 0) | (eff ? effects_bit : 0) | (f ? folds_bit : 0);
+    }
+    /* The node decides all three without its subexpressions. */
+    bool alone() const
+    {
+        return breaks && effects &&
+               (rule == fold_rule::yes || rule == fold_rule::no ||
+                (rule == fold_rule::children_without_effects && *effects));
+    }
+};
+
+/* A node whose subexpressions are being looked at: the commonest nodes
+ * name their one or two directly, the others go through clang's walk over
+ * children. */
+struct open_node {
+    const clang::Expr *e;
+    node_rules rules;
+    const clang::Expr *first, *second;
+    bool general;
+    clang::Stmt::const_child_iterator next, end;
+    bool child_breaks, child_effects, children_fold;
+};
+
+}  // namespace
+
+/* The three properties of an expression at once, each node decided once
+ * (asking at every level of a deep expression would cost its depth
+ * squared) and its subexpressions looked at once for all three. What the
+ * nodes decide alone, and leaves, are answered without the memo:
+ * remembering them would cost more. The subexpressions are visited from a
+ * list of open nodes, not by recursion, so that a chain of 100,000
+ * operators costs no stack. */
+uint8_t translator::properties(const clang::Expr *e)
+{
+    if (e == nullptr) return folds_bit;   /* no expression (a call's known callee) */
+    llvm::SmallVector<open_node, 16> open;
+    /* x's bits when they need no look at its subexpressions (true), else x
+     * is opened (false). */
+    auto look = [&](const clang::Expr *x, uint8_t &bits) -> bool {
+        x = strip(x);
+        node_rules r{breaks_own(x), effects_own(ctx, x), fold_own(x)};
+        if (r.alone()) {
+            bits = r.bits(false, false, true);
+            return true;
+        }
+        open_node o{x, r, nullptr, nullptr, false, clang::Stmt::const_child_iterator(),
+                    clang::Stmt::const_child_iterator(), false, false, true};
+        switch (x->getStmtClass()) {
+        case clang::Stmt::DeclRefExprClass:
+        case clang::Stmt::IntegerLiteralClass:
+        case clang::Stmt::FloatingLiteralClass:
+        case clang::Stmt::CharacterLiteralClass:
+        case clang::Stmt::StringLiteralClass:
+            bits = r.bits(false, false, true);
+            return true;
+        case clang::Stmt::ImplicitCastExprClass:
+            o.first = llvm::cast<clang::ImplicitCastExpr>(x)->getSubExpr();
+            break;
+        case clang::Stmt::BinaryOperatorClass:
+            o.first = llvm::cast<clang::BinaryOperator>(x)->getLHS();
+            o.second = llvm::cast<clang::BinaryOperator>(x)->getRHS();
+            break;
+        default:
+            o.general = true;
+            o.next = x->child_begin();
+            o.end = x->child_end();
+            if (o.next == o.end) {
+                bits = r.bits(false, false, true);
+                return true;
+            }
+            break;
+        }
+        auto found = props_memo.find(x);
+        if (found != props_memo.end()) {
+            bits = found->second;
+            return true;
+        }
+        open.push_back(o);
+        return false;
     };
-    e = strip(e);
-    if (std::optional<bool> r = known(e)) return *r;
-    /* The nodes whose subexpressions are being looked at, each with the
-     * next one to look at. */
-    struct open_node {
-        const clang::Expr *e;
-        clang::Stmt::const_child_iterator next, end;
+    auto take = [](open_node &o, uint8_t bits) {
+        o.child_breaks |= (bits & breaks_bit) != 0;
+        o.child_effects |= (bits & effects_bit) != 0;
+        o.children_fold &= (bits & folds_bit) != 0;
     };
-    std::vector<open_node> open;
-    open.push_back({e, e->child_begin(), e->child_end()});
+    uint8_t bits = 0;
+    if (look(e, bits)) return bits;
     for (;;) {
         open_node &top = open.back();
-        const clang::Expr *undecided = nullptr;
-        bool value = !any_child;
-        while (top.next != top.end) {
-            const auto *ce = llvm::dyn_cast_or_null<clang::Expr>(*top.next);
-            ++top.next;
-            if (ce == nullptr) continue;
-            ce = strip(ce);
-            std::optional<bool> r = known(ce);
-            if (!r) {
-                undecided = ce;
-                break;
-            }
-            if (*r == any_child) {
-                value = any_child;
-                break;
+        const clang::Expr *child = nullptr;
+        if (!top.general) {
+            child = top.first;
+            top.first = top.second;
+            top.second = nullptr;
+        } else {
+            while (child == nullptr && top.next != top.end) {
+                child = llvm::dyn_cast_or_null<clang::Expr>(*top.next);
+                ++top.next;
             }
         }
-        if (undecided != nullptr) {
-            open.push_back({undecided, undecided->child_begin(), undecided->child_end()});
+        if (child != nullptr) {
+            /* Opened, it is looked at first; else its bits count now
+             * (nothing was added, so top is still the top). */
+            if (look(child, bits)) take(top, bits);
             continue;
         }
-        if (value == any_child) {
-            /* One subexpression decides the node, and so every node open
-             * around it. */
-            for (const open_node &o : open) memo[o.e] = any_child;
-            return any_child;
-        }
-        memo[top.e] = value;
+        bits = top.rules.bits(top.child_breaks, top.child_effects, top.children_fold);
+        props_memo[top.e] = bits;
         open.pop_back();
-        if (open.empty()) return value;
+        if (open.empty()) return bits;
+        take(open.back(), bits);
     }
 }
 
 bool translator::breaks_values(const clang::Expr *e)
 {
-    return decide(breaks_memo, e, true, [](const clang::Expr *x) -> std::optional<bool> {
-        switch (x->getStmtClass()) {
-        case clang::Stmt::BinaryOperatorClass: {
-            const auto *b = llvm::cast<clang::BinaryOperator>(x);
-            if (b->isAssignmentOp() || b->getOpcode() == clang::BO_Comma || b->isLogicalOp())
-                return true;
-            return std::nullopt;
-        }
-        case clang::Stmt::CallExprClass:
-        case clang::Stmt::CompoundAssignOperatorClass:
-        case clang::Stmt::ConditionalOperatorClass:
-        case clang::Stmt::BinaryConditionalOperatorClass:
-        case clang::Stmt::CompoundLiteralExprClass:
-        case clang::Stmt::StmtExprClass:
-            return true;
-        case clang::Stmt::UnaryOperatorClass:
-            if (llvm::cast<clang::UnaryOperator>(x)->isIncrementDecrementOp()) return true;
-            return std::nullopt;
-        case clang::Stmt::UnaryExprOrTypeTraitExprClass:
-            return false;   /* sizeof evaluates nothing */
-        case clang::Stmt::CStyleCastExprClass:
-            /* The sizes of a variably modified type are evaluated. */
-            if (llvm::cast<clang::CStyleCastExpr>(x)->getTypeAsWritten()->isVariablyModifiedType())
-                return true;
-            return std::nullopt;
-        case clang::Stmt::MemberExprClass: {
-            const auto *m = llvm::cast<clang::MemberExpr>(x);
-            if (!m->isArrow() && !m->getBase()->isGLValue()) return true;
-            return std::nullopt;
-        }
-        default:
-            return std::nullopt;
-        }
-    });
+    return (properties(e) & breaks_bit) != 0;
 }
 
 bool translator::has_effects(const clang::Expr *e)
 {
-    return decide(effects_memo, e, true, [this](const clang::Expr *x) -> std::optional<bool> {
-        switch (x->getStmtClass()) {
-        case clang::Stmt::CallExprClass: {
-            /* Builtins without effects (__builtin_constant_p, __builtin_inf,
-             * ...) leave it to their arguments. */
-            unsigned id = llvm::cast<clang::CallExpr>(x)->getBuiltinCallee();
-            if (id != 0 && (ctx.BuiltinInfo.isConst(id) ||
-                            id == clang::Builtin::BI__builtin_constant_p))
-                return std::nullopt;
-            return true;
-        }
-        case clang::Stmt::CompoundAssignOperatorClass:
-        case clang::Stmt::StmtExprClass:
-        case clang::Stmt::VAArgExprClass:
-            return true;
-        case clang::Stmt::BinaryOperatorClass:
-            if (llvm::cast<clang::BinaryOperator>(x)->isAssignmentOp()) return true;
-            return std::nullopt;
-        case clang::Stmt::UnaryOperatorClass:
-            if (llvm::cast<clang::UnaryOperator>(x)->isIncrementDecrementOp()) return true;
-            return std::nullopt;
-        case clang::Stmt::UnaryExprOrTypeTraitExprClass:
-            return false;
-        case clang::Stmt::CStyleCastExprClass:
-            if (llvm::cast<clang::CStyleCastExpr>(x)->getTypeAsWritten()->isVariablyModifiedType())
-                return true;
-            return std::nullopt;
-        case clang::Stmt::ImplicitCastExprClass: {
-            const auto *c = llvm::cast<clang::ImplicitCastExpr>(x);
-            if (c->getCastKind() == clang::CK_LValueToRValue &&
-                c->getSubExpr()->getType().isVolatileQualified())
-                return true;
-            return std::nullopt;
-        }
-        default:
-            return std::nullopt;
-        }
-    });
+    return (properties(e) & effects_bit) != 0;
 }
 
 bool translator::may_fold(const clang::Expr *e)
 {
-    return decide(fold_memo, e, false, [this](const clang::Expr *x) -> std::optional<bool> {
-        switch (x->getStmtClass()) {
-        case clang::Stmt::DeclRefExprClass: {
-            const clang::ValueDecl *d = llvm::cast<clang::DeclRefExpr>(x)->getDecl();
-            if (const auto *vd = llvm::dyn_cast<clang::VarDecl>(d))
-                if (!vd->getType().isConstQualified() || vd->getType().isVolatileQualified())
-                    return false;
-            return std::nullopt;
-        }
-        case clang::Stmt::CallExprClass:
-            if (llvm::cast<clang::CallExpr>(x)->getBuiltinCallee() == 0) return false;
-            return std::nullopt;
-        case clang::Stmt::UnaryExprOrTypeTraitExprClass:
-        case clang::Stmt::OffsetOfExprClass:
-            return true;
-        default:
-            if (has_effects(x)) return false;
-            return std::nullopt;
-        }
-    });
+    return (properties(e) & folds_bit) != 0;
 }
 
 operand translator::hold(operand v)
@@ -1274,11 +1374,14 @@ private:
         clang::SourceLocation where = tr.begin_loc(e);
         clang::QualType t = e->getType();
         if (t->isAnyComplexType()) tr.refuse(e, "complex number");
-        if (!e->isGLValue() && !tr.has_effects(e)) {
+        uint8_t props = e->isGLValue() ? 0 : tr.properties(e);
+        if (!e->isGLValue() && (props & effects_bit) == 0) {
             result = operand();
             if (!want) return;
-            /* Constants, folded by clang. */
-            if ((t->isIntegerType() || t->isPointerType() || t->isRealFloatingType()) && tr.may_fold(e)) {
+            /* Constants, folded by clang (a literal is its own value, below). */
+            if (e->getStmtClass() != clang::Stmt::IntegerLiteralClass &&
+                (t->isIntegerType() || t->isPointerType() || t->isRealFloatingType()) &&
+                (props & folds_bit) != 0) {
                 clang::Expr::EvalResult r;
                 if (e->EvaluateAsRValue(r, tr.ctx) && !r.HasSideEffects) {
                     const clang::APValue &v = r.Val;
