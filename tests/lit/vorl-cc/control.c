@@ -131,3 +131,20 @@ int elvis(int *p, int d)
 // CHECK-NEXT: cpy {{.*}} elvis.[[T]] = elvis.d
 // CHECK-NEXT: lab L:elvis.[[END]]
 // CHECK-NEXT: ret  elvis.[[T]]
+
+int local_labels(int x)
+{
+    { __label__ out; if (x) goto out; x++; out: ; }
+    { __label__ out; if (x > 2) goto out; x += 2; out: ; }
+    return ({ __label__ done; int y = x; if (y) goto done; y = 5; done: y; });
+}
+
+// Labels local to a block (two of one name) or to a statement expression
+// are user labels like the others.
+// CHECK-LABEL: PROC P:local_labels
+// CHECK:      jmp L:local_labels.out
+// CHECK:      lab L:local_labels.out
+// CHECK:      jmp L:local_labels.[[OUT2:out_[0-9]+]]
+// CHECK:      lab L:local_labels.[[OUT2]]
+// CHECK:      jmp L:local_labels.done
+// CHECK:      lab L:local_labels.done
