@@ -97,6 +97,9 @@ bool run_guarded(const std::function<void()> &fn)
     _vorl_longjmp_env = nullptr;
     if (!completed) abandon_run();
     exit_vorl();
+    /* Streams an interrupted run left open: their files closed and their
+     * buffers freed, so that a long run does not collect them. */
+    base_stream::abandon_open_streams();
     close_new_files(before);
     remove_unfinished_outputs();
     return completed;

@@ -67,7 +67,8 @@ void initialize_magic_words()
 
 base_stream::base_stream(const char *name)
     : fp(nullptr), pos(0), buf(nullptr), cur(nullptr), lim(nullptr),
-      buf_pos(0), seekable(TRUE), nm(const_string(name))
+      buf_pos(0), seekable(TRUE), nm(const_string(name)),
+      live_prev(nullptr), live_next(nullptr)
 {
     flush_cache();
 }
@@ -90,12 +91,19 @@ void base_stream::close()
 
 /* The FILE is made unbuffered: every transfer is already a whole buffer
  * or a chunk larger than one, and a second copy would only cost. */
+static base_stream *first_live_stream = nullptr;
+
 void base_stream::start_buffer(long p)
 {
     if (buf == nullptr) {
         seekable = ftell(fp) >= 0;
         setvbuf(fp, nullptr, _IONBF, 0);
         buf = new char[buffer_size];
+        live_prev = nullptr;
+        live_next = first_live_stream;
+        if (live_next != nullptr)
+            live_next->live_prev = this;
+        first_live_stream = this;
     }
     buf_pos = p;
     cur = buf;
@@ -103,9 +111,30 @@ void base_stream::start_buffer(long p)
 
 void base_stream::drop_buffer()
 {
+    if (buf != nullptr) {
+        if (live_prev != nullptr)
+            live_prev->live_next = live_next;
+        else if (first_live_stream == this)
+            first_live_stream = live_next;
+        if (live_next != nullptr)
+            live_next->live_prev = live_prev;
+        live_prev = live_next = nullptr;
+    }
     delete[] buf;
     buf = cur = lim = nullptr;
     buf_pos = 0;
+}
+
+void base_stream::abandon_open_streams()
+{
+    out_stream::forget_open_outputs();
+    while (first_live_stream != nullptr) {
+        base_stream *s = first_live_stream;
+        if (s->fp != nullptr)
+            fclose(s->fp);
+        s->fp = nullptr;
+        s->drop_buffer();
+    }
 }
 
 void base_stream::setpos(long p)
@@ -265,6 +294,17 @@ void out_stream::unlist_open()
     if (next_open != nullptr)
         next_open->prev_open = prev_open;
     prev_open = next_open = nullptr;
+}
+
+void out_stream::forget_open_outputs()
+{
+    out_stream *s = first_open_output;
+    while (s != nullptr) {
+        out_stream *next = s->next_open;
+        s->prev_open = s->next_open = nullptr;
+        s = next;
+    }
+    first_open_output = nullptr;
 }
 
 /* A failure here has nobody left to report to; the exit goes on. */

@@ -66,6 +66,10 @@ protected:
     char *nm;          /* owned copy of the file name: the stream reopens
                           the file long after its caller's text is gone */
     char *cache[cache_size]; /* interned strings (owned by lexicon) */
+    /* The streams that hold a buffer, so that abandon_open_streams can
+     * find them. */
+    base_stream *live_prev;
+    base_stream *live_next;
 
     /* Fatal error line for a failed I/O call on this file: the message,
      * then " - " and the system's error text. */
@@ -81,6 +85,13 @@ public:
     virtual ~base_stream();
     virtual void open() = 0;
     virtual void close();
+
+    /* For a caller that abandons the library's objects after an error
+     * jump (a fuzz harness): closes the file of every open stream without
+     * passing its buffered bytes on, and frees the buffers, so that the
+     * abandoned streams hold no memory and nothing is written to them at
+     * exit. The stream objects themselves stay, closed. */
+    static void abandon_open_streams();
 
     const char *name() const { return nm; }
     boolean is_open() const { return fp != nullptr; }
@@ -119,6 +130,8 @@ private:
     void list_open();
     void unlist_open();
     static void pass_all_at_exit();
+    static void forget_open_outputs();
+    friend class base_stream;
 
     /* Passes the buffered bytes to the file; the errno of a failure, or 0.
      * The bytes are dropped either way. */

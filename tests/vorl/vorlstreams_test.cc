@@ -536,6 +536,36 @@ TEST_F(StreamTest, BufferedBytesReachTheFileWhenAnErrorEndsTheProgram)
     EXPECT_EQ(bytes(b.begin() + 32, b.end()), host_int(42));
 }
 
+/* A caller that abandons streams after an error jump (the fuzz harness)
+ * has their files closed and buffers freed at once; the exit pass then
+ * leaves them alone, and the objects can still be destroyed. */
+TEST_F(StreamTest, AbandonedStreamsHoldNothingAndAreNotPassedOnAtExit)
+{
+    std::string path = tmp_path("abandoned");
+    std::string in_path = tmp_path("abandoned_in");
+    {
+        out_stream os(in_path.c_str());
+        os.open();
+        os.write_int(7);
+        os.close();
+    }
+    EXPECT_EXIT(
+        {
+            out_stream *os = new out_stream(path.c_str());
+            in_stream *is = new in_stream(in_path.c_str());
+            os->open();
+            os->write_int(42);
+            is->open();
+            base_stream::abandon_open_streams();
+            if (os->is_open() || is->is_open()) exit(3);
+            delete is;
+            /* os stays abandoned: the exit must not write through it. */
+            exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(file_bytes(path).size(), 0u);
+}
+
 /* A pipe has no offset: a record that would store one is refused with the
  * position the system gives (-1), not a count of bytes written. */
 TEST_F(StreamTest, OffsetOfAPipeIsRefused)
