@@ -11,6 +11,9 @@
  */
 #include "vorl/vorlstreams.h"
 
+#include <unordered_map>
+#include <utility>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -67,8 +70,7 @@ void initialize_magic_words()
 
 base_stream::base_stream(const char *name)
     : fp(nullptr), pos(0), buf(nullptr), cur(nullptr), lim(nullptr),
-      buf_pos(0), seekable(TRUE), nm(const_string(name)),
-      live_prev(nullptr), live_next(nullptr)
+      buf_pos(0), seekable(TRUE), nm(const_string(name))
 {
     flush_cache();
 }
@@ -89,21 +91,26 @@ void base_stream::close()
     drop_buffer();
 }
 
+/* The file and buffer of every stream that holds a buffer, kept apart
+ * from the stream objects so that abandon_open_streams frees them without
+ * reading an object that may be gone. */
+static std::unordered_map<const base_stream *, std::pair<FILE *, char *>> &
+live_streams()
+{
+    static auto *live =
+        new std::unordered_map<const base_stream *, std::pair<FILE *, char *>>;
+    return *live;
+}
+
 /* The FILE is made unbuffered: every transfer is already a whole buffer
  * or a chunk larger than one, and a second copy would only cost. */
-static base_stream *first_live_stream = nullptr;
-
 void base_stream::start_buffer(long p)
 {
     if (buf == nullptr) {
         seekable = ftell(fp) >= 0;
         setvbuf(fp, nullptr, _IONBF, 0);
         buf = new char[buffer_size];
-        live_prev = nullptr;
-        live_next = first_live_stream;
-        if (live_next != nullptr)
-            live_next->live_prev = this;
-        first_live_stream = this;
+        live_streams()[this] = {fp, buf};
     }
     buf_pos = p;
     cur = buf;
@@ -111,15 +118,8 @@ void base_stream::start_buffer(long p)
 
 void base_stream::drop_buffer()
 {
-    if (buf != nullptr) {
-        if (live_prev != nullptr)
-            live_prev->live_next = live_next;
-        else if (first_live_stream == this)
-            first_live_stream = live_next;
-        if (live_next != nullptr)
-            live_next->live_prev = live_prev;
-        live_prev = live_next = nullptr;
-    }
+    if (buf != nullptr)
+        live_streams().erase(this);
     delete[] buf;
     buf = cur = lim = nullptr;
     buf_pos = 0;
@@ -128,13 +128,12 @@ void base_stream::drop_buffer()
 void base_stream::abandon_open_streams()
 {
     out_stream::forget_open_outputs();
-    while (first_live_stream != nullptr) {
-        base_stream *s = first_live_stream;
-        if (s->fp != nullptr)
-            fclose(s->fp);
-        s->fp = nullptr;
-        s->drop_buffer();
+    for (auto &entry : live_streams()) {
+        if (entry.second.first != nullptr)
+            fclose(entry.second.first);
+        delete[] entry.second.second;
     }
+    live_streams().clear();
 }
 
 void base_stream::setpos(long p)
@@ -298,12 +297,6 @@ void out_stream::unlist_open()
 
 void out_stream::forget_open_outputs()
 {
-    out_stream *s = first_open_output;
-    while (s != nullptr) {
-        out_stream *next = s->next_open;
-        s->prev_open = s->next_open = nullptr;
-        s = next;
-    }
     first_open_output = nullptr;
 }
 

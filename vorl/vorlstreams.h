@@ -66,10 +66,6 @@ protected:
     char *nm;          /* owned copy of the file name: the stream reopens
                           the file long after its caller's text is gone */
     char *cache[cache_size]; /* interned strings (owned by lexicon) */
-    /* The streams that hold a buffer, so that abandon_open_streams can
-     * find them. */
-    base_stream *live_prev;
-    base_stream *live_next;
 
     /* Fatal error line for a failed I/O call on this file: the message,
      * then " - " and the system's error text. */
@@ -88,9 +84,10 @@ public:
 
     /* For a caller that abandons the library's objects after an error
      * jump (a fuzz harness): closes the file of every open stream without
-     * passing its buffered bytes on, and frees the buffers, so that the
+     * passing its buffered bytes on and frees the buffers, so that the
      * abandoned streams hold no memory and nothing is written to them at
-     * exit. The stream objects themselves stay, closed. */
+     * exit. The stream objects are not touched (one may have been on a
+     * stack the jump left) and must not be used or destroyed afterwards. */
     static void abandon_open_streams();
 
     const char *name() const { return nm; }
