@@ -118,12 +118,14 @@ void simple_instr_struct::operator delete(void *p, size_t)
     free_records = f;
 }
 
-void *simple_reg_struct::operator new(size_t size)
+/* Registers and symbol records: from the pools, but for a hook's record
+ * too large for them. */
+static void *pooled_new(size_t size)
 {
     return size <= pool_max_size ? pool_alloc(size) : ::operator new(size);
 }
 
-void simple_reg_struct::operator delete(void *p, size_t size)
+static void pooled_delete(void *p, size_t size)
 {
     if (size <= pool_max_size)
         pool_free(p);
@@ -131,18 +133,10 @@ void simple_reg_struct::operator delete(void *p, size_t size)
         ::operator delete(p);
 }
 
-void *simple_sym_struct::operator new(size_t size)
-{
-    return size <= pool_max_size ? pool_alloc(size) : ::operator new(size);
-}
-
-void simple_sym_struct::operator delete(void *p, size_t size)
-{
-    if (size <= pool_max_size)
-        pool_free(p);
-    else
-        ::operator delete(p);
-}
+void *simple_reg_struct::operator new(size_t size) { return pooled_new(size); }
+void simple_reg_struct::operator delete(void *p, size_t size) { pooled_delete(p, size); }
+void *simple_sym_struct::operator new(size_t size) { return pooled_new(size); }
+void simple_sym_struct::operator delete(void *p, size_t size) { pooled_delete(p, size); }
 
 #else /* the sanitizer sees every record on its own */
 
