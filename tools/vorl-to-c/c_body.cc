@@ -22,6 +22,59 @@
 #include "c_writer.h"
 #include "tools/c_annotes.h"
 
+/* The instructions of one procedure that have been emitted, each with the
+ * number of the temporary that holds its value (0: none yet). Open
+ * addressing over a power-of-two table at most half full: a slot is 16
+ * bytes, where a tree node of a map or set of the standard library costs
+ * three to five times that for each of a million instructions. */
+class emitted_table {
+public:
+    /* The entry of i, or null when i has not been emitted. */
+    unsigned *find(instruction *i)
+    {
+        if (slots.empty()) return nullptr;
+        for (size_t k = first(i);; k = (k + 1) & (slots.size() - 1)) {
+            if (slots[k].key == i) return &slots[k].temp;
+            if (slots[k].key == nullptr) return nullptr;
+        }
+    }
+    /* Enters i, which is not there yet, with no temporary. */
+    void enter(instruction *i)
+    {
+        if (2 * (used + 1) > slots.size()) grow();
+        size_t k = first(i);
+        while (slots[k].key != nullptr) k = (k + 1) & (slots.size() - 1);
+        slots[k] = slot{i, 0};
+        used++;
+    }
+
+private:
+    struct slot {
+        instruction *key;
+        unsigned temp;
+    };
+    std::vector<slot> slots;
+    size_t used = 0;
+
+    size_t first(instruction *i) const
+    {
+        uint64_t h = (uint64_t)(uintptr_t)i * 0x9e3779b97f4a7c15ull;
+        return (size_t)(h >> 32) & (slots.size() - 1);
+    }
+    void grow()
+    {
+        std::vector<slot> old;
+        old.swap(slots);
+        slots.assign(old.empty() ? 1024 : 2 * old.size(), slot{nullptr, 0});
+        for (const slot &s : old) {
+            if (s.key == nullptr) continue;
+            size_t k = first(s.key);
+            while (slots[k].key != nullptr) k = (k + 1) & (slots.size() - 1);
+            slots[k] = s;
+        }
+    }
+};
+
 class body_writer {
 public:
     body_writer(c_writer &w, proc_sym *p) : w(w), p(p) {}
@@ -31,11 +84,10 @@ private:
     c_writer &w;
     proc_sym *p;
     proc_symtab *st = nullptr;
-    std::string decls;   /* locals and temporaries */
-    std::string code;    /* the statements */
+    text_spool decls;    /* locals and temporaries */
+    text_spool code;     /* the statements */
     std::string head;    /* the function's C declarator without ';' */
-    std::map<instruction *, std::string> temps;
-    std::set<instruction *> emitted;
+    emitted_table emitted;
     std::map<label_sym *, std::string> labels;
     std::set<std::string> local_taken;
     std::set<std::string> label_taken;
@@ -106,10 +158,10 @@ std::string body_writer::val(operand o)
             return w.load_helper(v->type(), v->type()->is_volatile()) + "(" + var_addr(v, 0) + ")";
         return w.name_of(v);
     }
-    auto f = temps.find(o.instr());
-    if (f == temps.end())
+    unsigned *t = emitted.find(o.instr());
+    if (t == nullptr || *t == 0)
         fail("instruction %u is used before its value is computed", o.instr()->number());
-    return f->second;
+    return "vorl_t" + std::to_string(*t);
 }
 
 /* The operand's value as a C value of type t. */
@@ -136,9 +188,10 @@ void body_writer::assign(instruction *i, const std::string &e)
         if (w.kind(t) == CK_VOID || w.kind(t) == CK_FUNC)
             fail("a %s instruction without a result type feeds another instruction",
                  if_ops_name(i->opcode()));
-        std::string n = "vorl_t" + std::to_string(next_temp++);
+        unsigned k = next_temp++;
+        std::string n = "vorl_t" + std::to_string(k);
         decls += "    " + w.ctype(t) + " " + n + ";\n";
-        temps[i] = n;
+        *emitted.find(i) = k;
         stmt(n + " = " + e + ";");
     } else if (d.is_symbol()) {
         var_sym *v = d.symbol();
@@ -358,8 +411,8 @@ std::string body_writer::call(in_cal *c)
 
 void body_writer::emit(instruction *i)
 {
-    if (emitted.count(i)) return;
-    emitted.insert(i);
+    if (emitted.find(i) != nullptr) return;
+    emitted.enter(i);
     /* Sub-expressions first, so that their values are in temporaries. */
     for (unsigned k = 0; k < i->num_srcs(); k++) {
         operand s = i->src_op(k);
@@ -609,7 +662,10 @@ void body_writer::run()
         emit(((tree_instr *)n)->instr());
     }
     /* A function whose last statement is a label needs a statement after it. */
-    w.bodies += "\n" + head + "\n{\n" + decls + code + "    ;\n}\n";
+    w.bodies += "\n" + head + "\n{\n";
+    w.append_body(decls);
+    w.append_body(code);
+    w.bodies += "    ;\n}\n";
     set_fail_context(nullptr);
 }
 

@@ -114,6 +114,12 @@ void c_writer::spool_bodies()
 {
     const size_t spool_threshold = 1 << 20;
     if (bodies.size() < spool_threshold) return;
+    spool_all_bodies();
+}
+
+void c_writer::spool_all_bodies()
+{
+    if (bodies.empty()) return;
     if (spool == nullptr) {
         spool = tmpfile();
         if (spool == nullptr) fail("cannot create a temporary file: %s", strerror(errno));
@@ -122,6 +128,50 @@ void c_writer::spool_bodies()
         fail("cannot write a temporary file: %s", strerror(errno));
     bodies.clear();
     bodies.shrink_to_fit();
+}
+
+void c_writer::append_body(text_spool &t)
+{
+    if (!t.spilled()) {
+        t.drain([this](const char *data, size_t n) { bodies.append(data, n); });
+        return;
+    }
+    /* The text in t's file goes after the bodies held so far. */
+    spool_all_bodies();
+    if (spool == nullptr) {
+        spool = tmpfile();
+        if (spool == nullptr) fail("cannot create a temporary file: %s", strerror(errno));
+    }
+    t.drain([this](const char *data, size_t n) {
+        if (fwrite(data, 1, n, spool) != n)
+            fail("cannot write a temporary file: %s", strerror(errno));
+    });
+}
+
+text_spool::~text_spool()
+{
+    if (file != nullptr) fclose(file);
+}
+
+void text_spool::spill()
+{
+    if (file == nullptr) {
+        file = tmpfile();
+        if (file == nullptr) fail("cannot create a temporary file: %s", strerror(errno));
+    }
+    if (fwrite(tail.data(), 1, tail.size(), file) != tail.size())
+        fail("cannot write a temporary file: %s", strerror(errno));
+    tail.clear();
+}
+
+void text_spool::replay_file(void (*put)(const char *, size_t, void *), void *x)
+{
+    if (fflush(file) != 0 || fseek(file, 0, SEEK_SET) != 0)
+        fail("cannot read back a temporary file: %s", strerror(errno));
+    char chunk[1 << 16];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, file)) != 0) put(chunk, n, x);
+    if (ferror(file)) fail("cannot read back a temporary file: %s", strerror(errno));
 }
 
 /* Calls put(data, size) for the spooled bodies, in order. */

@@ -43,6 +43,50 @@ enum c_kind {
 
 [[noreturn]] void fail(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
+/* Text built in order, such as the statements of one procedure, that moves
+ * to a temporary file each time it passes a megabyte: a procedure of a
+ * million statements is not held in memory as C text beside its tree. */
+class text_spool {
+public:
+    text_spool() {}
+    ~text_spool();
+    text_spool(const text_spool &) = delete;
+    text_spool &operator=(const text_spool &) = delete;
+
+    text_spool &operator+=(const std::string &s)
+    {
+        tail += s;
+        if (tail.size() >= threshold) spill();
+        return *this;
+    }
+    /* Calls put(data, size) for the whole text, in order, and leaves the
+     * spool empty. */
+    template <typename F> void drain(F put);
+    /* Whether part of the text is in the file. */
+    bool spilled() const { return file != nullptr; }
+
+    static const size_t threshold = 1 << 20;
+
+private:
+    std::string tail;     /* the text after what the file holds */
+    FILE *file = nullptr; /* owned; null until the first megabyte */
+    void spill();
+    /* Rewinds the file and calls put for each chunk of it. */
+    void replay_file(void (*put)(const char *, size_t, void *), void *x);
+};
+
+template <typename F> void text_spool::drain(F put)
+{
+    if (file != nullptr) {
+        replay_file([](const char *d, size_t n, void *x) { (*static_cast<F *>(x))(d, n); }, &put);
+        fclose(file);
+        file = nullptr;
+    }
+    put(tail.data(), tail.size());
+    tail.clear();
+    tail.shrink_to_fit();
+}
+
 /* Names the procedure being translated in every later fault (null: none). */
 void set_fail_context(const char *proc_name);
 
@@ -148,6 +192,11 @@ private:
     std::string init_code;
     FILE *spool = nullptr;   /* owned; bodies written out so far, or null */
     void spool_bodies();
+    /* Writes out whatever bodies are held, however short. */
+    void spool_all_bodies();
+    /* Appends the text of t to the bodies (through the spool file when t
+     * went to a file of its own), emptying t. */
+    void append_body(text_spool &t);
     std::string head_text();
     std::string tail_text();
 
