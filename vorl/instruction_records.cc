@@ -159,6 +159,8 @@ void instruction::write_src_expr(operand s, out_stream *os)
 /* ANNOTES: [count of output annotations][annotation record x count] */
 void instruction::write_annotes(out_stream *os)
 {
+    if (write_compact_annotes(os))
+        return;
     if (!are_annotations()) {
         os->write_int(0);
         return;
@@ -173,6 +175,9 @@ void instruction::read_annotes(in_stream *is, base_symtab *syms)
     /* Each annotation record holds at least its name and its count. */
     unsigned n = read_count(is, "annotation", 8);
     for (unsigned k = 0; k < n; k++) annotes()->append(new annote(is, syms));
+    /* Most marks carry one "line" annotation: held compact, it costs the
+     * instruction nothing beyond its own word. */
+    if (n == 1) compact_annotes();
 }
 
 instruction *instruction::read(in_stream *is, base_symtab *syms,

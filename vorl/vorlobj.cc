@@ -2,28 +2,153 @@
  *
  * Lookups are linear scans comparing interned name pointers; objects carry
  * few annotations, and the scan keeps the list in its written order.
+ *
+ * The compact "line" annotation. Nearly every mark read from a file carries
+ * exactly one annotation, "line" [int line][string file], which as a list
+ * costs the list, its record, the annotation, the immediate list and two
+ * immediate records: some two hundred bytes for each statement. Held in the
+ * object's own word it costs nothing. The operations that only look
+ * (printing, writing, counting, peeking at other names) answer from the
+ * word; whatever hands out the list or the data, or changes them, first
+ * builds the very list that was read, so callers see no difference. "line"
+ * is registered once, flat, when the library starts, and a registration is
+ * never taken back, so the compact form never outlives the meaning it
+ * stands for.
  */
 #include "vorl/vorlobj.h"
+
+#include <unordered_map>
+#include <vector>
 
 #include "vorl/aman.h"
 #include "vorl/immed.h"
 #include "vorl/instruction.h"
+#include "vorl/vorlstreams.h"
+
+namespace {
+
+/* The file names of compact line annotations, each once, by index. The
+ * names are interned and live as long as the lexicon; the table is made on
+ * first use and kept to the end. */
+std::vector<char *> *line_files = nullptr;
+std::unordered_map<char *, uintptr_t> *line_file_index = nullptr;
+char *last_line_file = nullptr;
+uintptr_t last_line_index = 0;
+
+const uintptr_t max_line_file_index = 0x7fffffff;
+
+uintptr_t line_file_number(char *file)
+{
+    if (file == last_line_file && line_files != nullptr)
+        return last_line_index;
+    if (line_files == nullptr) {
+        line_files = new std::vector<char *>;
+        line_file_index = new std::unordered_map<char *, uintptr_t>;
+    }
+    auto found = line_file_index->find(file);
+    uintptr_t n;
+    if (found != line_file_index->end()) {
+        n = found->second;
+    } else {
+        n = line_files->size();
+        line_files->push_back(file);
+        (*line_file_index)[file] = n;
+    }
+    last_line_file = file;
+    last_line_index = n;
+    return n;
+}
+
+int compact_line(uintptr_t bits)
+{
+    return (int)(uint32_t)((uint64_t)bits >> 32);
+}
+
+immed compact_file(uintptr_t bits)
+{
+    immed_dataonly d;
+    d.knd = im_string;
+    d.v.sval = (*line_files)[(bits >> 1) & max_line_file_index];
+    return immed(d);
+}
+
+} // namespace
 
 vorl_object::~vorl_object()
 {
-    delete anl;
+    delete list();
+}
+
+void vorl_object::expand()
+{
+    uintptr_t bits = anl;
+    anl = 0;
+    immed_list *data = new immed_list(immed(compact_line(bits)), compact_file(bits));
+    annote_list *l = new annote_list;
+    l->append(new annote(k_line, data));
+    anl = reinterpret_cast<uintptr_t>(l);
+}
+
+void vorl_object::compact_annotes()
+{
+    if (sizeof(uintptr_t) < sizeof(uint64_t))
+        return; /* no room for the line beside the file */
+    annote_list *l = list();
+    if (l == nullptr || l->head() == nullptr || l->head() != l->tail())
+        return;
+    annote *an = l->head()->contents;
+    if (k_line == nullptr || an->name() != k_line)
+        return;
+    annote_def *def = lookup_annote(k_line);
+    if (def == nullptr || def->is_structured())
+        return;
+    immed_list *data = static_cast<immed_list *>(an->data());
+    if (data == nullptr || data->head() == nullptr ||
+        data->head()->next() != data->tail())
+        return;
+    const immed &line = data->head()->contents;
+    const immed &file = data->tail()->contents;
+    if (!line.is_integer() || !file.is_string())
+        return;
+    uintptr_t n = line_file_number(file.string());
+    if (n > max_line_file_index)
+        return;
+    uintptr_t bits = (uintptr_t)((uint64_t)(uint32_t)line.integer() << 32) | (n << 1) | 1;
+    delete l;
+    anl = bits;
+}
+
+boolean vorl_object::write_compact_annotes(out_stream *os)
+{
+    if (!is_compact())
+        return FALSE;
+    annote_def *def = lookup_annote(k_line);
+    if ((def == nullptr) || !def->output()) {
+        os->write_int(0);
+        return TRUE;
+    }
+    os->write_int(1);
+    os->write_cached(k_line);
+    os->write_int(2);
+    immed(compact_line(anl)).write(os);
+    compact_file(anl).write(os);
+    return TRUE;
 }
 
 boolean vorl_object::are_annotations()
 {
-    return (anl != nullptr) && !anl->is_empty();
+    if (is_compact())
+        return TRUE;
+    return (list() != nullptr) && !list()->is_empty();
 }
 
 annote_list *vorl_object::annotes()
 {
-    if (anl == nullptr)
-        anl = new annote_list;
-    return anl;
+    if (is_compact())
+        expand();
+    if (anl == 0)
+        anl = reinterpret_cast<uintptr_t>(new annote_list);
+    return list();
 }
 
 void vorl_object::append_annote(char *name, void *data)
@@ -53,6 +178,12 @@ void vorl_object::set_annote(char *name, void *data)
 
 void *vorl_object::get_annote(const char *name)
 {
+    if (is_compact()) {
+        if (name != k_line)
+            return nullptr;
+        expand();
+    }
+    annote_list *anl = list();
     if (anl == nullptr)
         return nullptr;
     annote *an = anl->get_annote(name);
@@ -68,6 +199,12 @@ void *vorl_object::get_annote(const char *name)
 
 void *vorl_object::peek_annote(const char *name)
 {
+    if (is_compact()) {
+        if (name != k_line)
+            return nullptr;
+        expand();
+    }
+    annote_list *anl = list();
     if (anl == nullptr)
         return nullptr;
     annote *an = anl->peek_annote(name);
@@ -76,6 +213,11 @@ void *vorl_object::peek_annote(const char *name)
 
 int vorl_object::num_output_annotes()
 {
+    if (is_compact()) {
+        annote_def *def = lookup_annote(k_line);
+        return ((def != nullptr) && def->output()) ? 1 : 0;
+    }
+    annote_list *anl = list();
     if (anl == nullptr)
         return 0;
     int result = 0;
@@ -90,9 +232,9 @@ int vorl_object::num_output_annotes()
 
 void vorl_object::annotes_to_mrk(instruction *mrk)
 {
-    if (anl == nullptr)
+    if (anl == 0)
         return;
-    mrk->annotes()->append(anl);
+    mrk->annotes()->append(annotes());
 }
 
 void vorl_object::mrk_to_annotes(instruction *mrk)
@@ -104,6 +246,8 @@ void vorl_object::mrk_to_annotes(instruction *mrk)
 
 void vorl_object::convert_annotes()
 {
+    /* A compact annotation is flat: nothing to convert. */
+    annote_list *anl = list();
     if (anl == nullptr)
         return;
     annote_list_iter iter(anl);
@@ -142,6 +286,9 @@ static annote *copy_from_immeds(annote *an, immed_list *view,
 
 void vorl_object::copy_annotes(vorl_object *target)
 {
+    if (is_compact())
+        expand();
+    annote_list *anl = list();
     if (anl == nullptr)
         return;
     /* Collected apart first, so that copying into this object itself does
@@ -162,6 +309,9 @@ void vorl_object::copy_annotes(vorl_object *target)
 void vorl_object::clone_annotes(vorl_object *target, replacements *r,
                                 boolean no_copy)
 {
+    if (is_compact())
+        expand();
+    annote_list *anl = list();
     if (anl == nullptr)
         return;
     annote_list copies;
@@ -187,6 +337,8 @@ void vorl_object::clone_annotes(vorl_object *target, replacements *r,
 
 void vorl_object::find_annote_refs(base_symtab *dst_scope, replacements *r)
 {
+    /* A compact annotation's int and string refer to nothing. */
+    annote_list *anl = list();
     if (anl == nullptr)
         return;
     annote_list_iter iter(anl);
@@ -203,6 +355,18 @@ void vorl_object::find_annote_refs(base_symtab *dst_scope, replacements *r)
 
 void vorl_object::print_annotes(FILE *fp, int depth)
 {
+    if (is_compact()) {
+        /* As annote::print shows a flat annotation. */
+        fputc('\n', fp);
+        vorl_indent(fp, depth);
+        fprintf(fp, "[\"%s\": ", k_line);
+        immed(compact_line(anl)).print(fp);
+        fputc(' ', fp);
+        compact_file(anl).print(fp);
+        fputc(']', fp);
+        return;
+    }
+    annote_list *anl = list();
     if (anl == nullptr)
         return;
     annote_list_iter iter(anl);

@@ -5,6 +5,10 @@
  * symbol tables, symbols, variable definitions and types all derive from
  * it. Relies on annote.h for the annotation classes; the list itself is
  * created lazily so that objects without annotations cost one null pointer.
+ * The one annotation that most instructions read from a file carry, the
+ * mark's "line" [line number][file name], is held in that word itself
+ * until something asks for the list or changes it (see the field below):
+ * every operation answers as it would with the list.
  * Guarantees: the object owns its list and, through it, every annotation
  * and the annotation's data; deleting the object frees them all.
  *
@@ -14,6 +18,7 @@
 #ifndef VORL_VORLOBJ_H
 #define VORL_VORLOBJ_H
 
+#include <cstdint>
 #include <cstdio>
 
 #include "vorl/misc.h"
@@ -23,6 +28,7 @@
 class instruction;
 class base_symtab;
 class replacements;
+class out_stream;
 
 enum object_kinds {
     FILE_OBJ = 0,   /* file_set_entry */
@@ -36,10 +42,22 @@ enum object_kinds {
 
 class vorl_object {
 private:
-    annote_list *anl; /* owned; null until annotes() is first called */
+    /* Null until annotes() is first called; else either the list (owned),
+     * or, with the low bit set, a lone flat "line" annotation of an int and
+     * a string: the int in the high 32 bits, above the tag bit the index of
+     * the file name in a table of the names seen (vorlobj.cc). */
+    uintptr_t anl;
+
+    boolean is_compact() const { return (anl & 1) != 0; }
+    annote_list *list() const
+    {
+        return is_compact() ? nullptr : reinterpret_cast<annote_list *>(anl);
+    }
+    /* Turns the compact form into the list it stands for. */
+    void expand();
 
 public:
-    vorl_object() : anl(nullptr) {}
+    vorl_object() : anl(0) {}
     VORL_POOLED_OBJECT
     vorl_object(const vorl_object &) = delete;
     vorl_object &operator=(const vorl_object &) = delete;
@@ -75,6 +93,14 @@ public:
 
     /* The number of annotations whose names are registered for output. */
     int num_output_annotes();
+
+    /* Keeps a lone flat "line" annotation whose data is an int and a
+     * string in the compact form; anything else is left as it is. The
+     * readers call it once an object's annotations are read. */
+    void compact_annotes();
+    /* The annotation count and records of a compact object, as writing the
+     * list would give them; FALSE, writing nothing, for any other object. */
+    boolean write_compact_annotes(out_stream *os);
 
     /* Moves every annotation, in order, to the end of mrk's list. */
     void annotes_to_mrk(instruction *mrk);

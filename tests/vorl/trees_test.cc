@@ -851,3 +851,132 @@ TEST_F(trees, CloningAFlatListRedirectsItsReferences)
     EXPECT_EQ(k->dst_op(), operand(add));  // the original is untouched
     delete copy;
 }
+
+namespace {
+
+// Whether the object's annotations are held in the compact form: only then
+// does write_compact_annotes write anything.
+bool held_compact(vorl_object *o)
+{
+    std::string path = test_path(".compact");
+    out_stream os(path.c_str());
+    os.open();
+    bool compact = o->write_compact_annotes(&os);
+    os.close();
+    remove(path.c_str());
+    return compact;
+}
+
+std::string printed_instr(instruction *in)
+{
+    return printed([&](FILE *fp) { in->print(fp, 1, 0, nullptr); });
+}
+
+}  // namespace
+
+// Marks read from a file keep a lone "line" annotation of an int and a
+// string in the object's own word; every other shape stays a list. Either
+// way the reader sees what was written: the printed form, the records
+// written again, the data handed out and changed through the annotation
+// operations, and the copies.
+TEST_F(trees, LoneLineAnnotationsReadCompactAndAnswerAsTheList)
+{
+    struct shape {
+        immed_list *data;
+        bool extra;      // a second annotation beside the line
+        bool compact;    // expected form after reading
+    };
+    char *other = k_history;
+    std::vector<shape> shapes = {
+        {new immed_list(immed(3), immed("x.c")), false, true},
+        {new immed_list(immed(-1), immed("y.h")), false, true},
+        {new immed_list(immed(-2147483647 - 1), immed("x.c")), false, true},
+        {new immed_list(immed(2147483647), immed("")), false, true},
+        {new immed_list(immed(3)), false, false},
+        {new immed_list(immed("x.c"), immed(3)), false, false},
+        {new immed_list(immed(3), immed("x.c"), immed(4)), false, false},
+        {new immed_list(immed(im_extended_int, "99999999999"), immed("x.c")), false, false},
+        {new immed_list(immed(5), immed("x.c")), true, false},
+    };
+    tree_node_list l;
+    std::vector<std::string> written_forms;
+    for (shape &s : shapes) {
+        in_rrr *mrk = new in_rrr(io_mrk, type_void);
+        mrk->append_annote(k_line, s.data);
+        if (s.extra) mrk->append_annote(other, new immed_list(immed("h")));
+        l.append(node(mrk));
+        written_forms.push_back(printed_instr(mrk));
+    }
+    // An instruction other than a mark is held the same way.
+    instruction *load = ldc(7, operand(a));
+    load->append_annote(k_line, new immed_list(immed(8), immed("x.c")));
+    l.append(node(load));
+    written_forms.push_back(printed_instr(load));
+    p->block()->number_instrs();
+
+    std::string first, second;
+    tree_node_list *back = write_and_read(&l, p->block(), &first);
+    ASSERT_EQ(back->count(), (int)shapes.size() + 1);
+    for (size_t k = 0; k < shapes.size() + 1; k++) {
+        instruction *in = instr_of((*back)[k]);
+        bool want = k < shapes.size() ? shapes[k].compact : true;
+        EXPECT_EQ(held_compact(in), want) << k;
+        EXPECT_TRUE(in->are_annotations()) << k;
+        EXPECT_EQ(in->num_output_annotes(), k < shapes.size() && shapes[k].extra ? 2 : 1);
+        EXPECT_EQ(printed_instr(in), written_forms[k]) << k;
+        // Looking for another name neither finds anything nor expands.
+        EXPECT_EQ(in->peek_annote(other) != nullptr, k < shapes.size() && shapes[k].extra);
+        EXPECT_EQ(in->get_annote(k_block), nullptr);
+        EXPECT_EQ(held_compact(in), want) << k;
+    }
+    // Written again from the compact form: the same records.
+    tree_node_list *again = write_and_read(back, p->block(), &second);
+    EXPECT_EQ(second, first);
+    delete again;
+
+    // The data handed out is the list that was read, the file name the
+    // interned text itself; changed through it, the change is seen.
+    instruction *m0 = instr_of((*back)[0]);
+    immed_list *data = (immed_list *)m0->peek_annote(k_line);
+    ASSERT_NE(data, nullptr);
+    EXPECT_FALSE(held_compact(m0));
+    ASSERT_EQ(data->count(), 2);
+    EXPECT_EQ((*data)[0], immed(3));
+    EXPECT_EQ((*data)[1].string(), lexicon->enter("x.c")->sp);
+    data->append(immed(4));
+    EXPECT_EQ(printed_instr(m0), "  mrk \n    [\"line\": 3 \"x.c\" 4]\n");
+
+    // Copies of a compact instruction carry the same annotation.
+    instruction *m1 = instr_of((*back)[1]);
+    ASSERT_TRUE(held_compact(m1));
+    instruction *copy = m1->clone(pst);
+    EXPECT_EQ(printed_instr(copy), printed_instr(m1));
+    immed_list *copied = (immed_list *)copy->peek_annote(k_line);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ((*copied)[0], immed(-1));
+    EXPECT_EQ((*copied)[1], immed("y.h"));
+    delete copy;
+
+    // Taken off, replaced, moved to a mark: as with the list.
+    instruction *m2 = instr_of((*back)[2]);
+    ASSERT_TRUE(held_compact(m2));
+    immed_list *taken = (immed_list *)m2->get_annote(k_line);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ((*taken)[0], immed(-2147483647 - 1));
+    EXPECT_FALSE(m2->are_annotations());
+    EXPECT_EQ(m2->num_output_annotes(), 0);
+    delete taken;
+    instruction *m3 = instr_of((*back)[3]);
+    ASSERT_TRUE(held_compact(m3));
+    m3->set_annote(k_line, new immed_list(immed(9), immed("z.c")));
+    EXPECT_EQ(printed_instr(m3), "  mrk \n    [\"line\": 9 \"z.c\"]\n");
+    instruction *load_back = instr_of((*back)[shapes.size()]);
+    in_rrr *mrk = new in_rrr(io_mrk, type_void);
+    load_back->annotes_to_mrk(mrk);
+    EXPECT_FALSE(load_back->are_annotations());
+    immed_list *moved = (immed_list *)mrk->peek_annote(k_line);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ((*moved)[0], immed(8));
+    delete mrk;
+    delete back;
+}
