@@ -72,6 +72,7 @@ char *double_to_string(double d)
 
 immed::immed(long l)
 {
+    yoff = 0;
     if (l >= INT_MIN && l <= INT_MAX) {
         knd = im_int;
         v.ival = static_cast<int>(l);
@@ -83,6 +84,7 @@ immed::immed(long l)
 
 immed::immed(unsigned u)
 {
+    yoff = 0;
     if (u <= static_cast<unsigned>(INT_MAX)) {
         knd = im_int;
         v.ival = static_cast<int>(u);
@@ -94,6 +96,7 @@ immed::immed(unsigned u)
 
 immed::immed(unsigned long u)
 {
+    yoff = 0;
     if (u <= static_cast<unsigned long>(INT_MAX)) {
         knd = im_int;
         v.ival = static_cast<int>(u);
@@ -105,6 +108,7 @@ immed::immed(unsigned long u)
 
 immed::immed(const char *s)
 {
+    yoff = 0;
     vorl_assert(s != NULL);
     knd = im_string;
     v.sval = intern(s);
@@ -112,6 +116,7 @@ immed::immed(const char *s)
 
 immed::immed(immed_kinds this_kind, const char *value)
 {
+    yoff = 0;
     vorl_assert((this_kind == im_extended_int) || (this_kind == im_extended_float));
     vorl_assert(value != NULL);
     knd = this_kind;
@@ -120,14 +125,15 @@ immed::immed(immed_kinds this_kind, const char *value)
 
 immed::immed(sym_node *s, int offset)
 {
+    yoff = 0;
     if (s == nullptr) {
         knd = im_undef;
         v.ival = 0;
         return;
     }
     knd = im_symbol;
-    v.yval.sym = s;
-    v.yval.off = static_cast<unsigned>(offset);
+    v.ysym = s;
+    yoff = static_cast<unsigned>(offset);
 }
 
 /* ------------------------------------------------------------------ */
@@ -267,19 +273,19 @@ sym_node *immed::symbol() const
     if (knd == im_undef)
         return nullptr;
     vorl_assert_message(knd == im_symbol, ("immed::symbol - type is %c", knd));
-    return v.yval.sym;
+    return v.ysym;
 }
 
 unsigned immed::offset() const
 {
     vorl_assert_message(knd == im_symbol, ("immed::offset - type is %c", knd));
-    return v.yval.off;
+    return yoff;
 }
 
 sym_addr immed::addr() const
 {
     vorl_assert_message(knd == im_symbol, ("immed::addr - type is %c", knd));
-    return sym_addr(v.yval);
+    return sym_addr(v.ysym, yoff);
 }
 
 type_node *immed::type() const
@@ -321,7 +327,7 @@ boolean immed::operator==(const immed &r) const
     case im_instr:
         return v.instrval == r.v.instrval;
     case im_symbol:
-        return v.yval.sym == r.v.yval.sym && v.yval.off == r.v.yval.off;
+        return v.ysym == r.v.ysym && yoff == r.yoff;
     case im_op:
         return v.opval == r.v.opval;
     case im_undef:
@@ -363,7 +369,7 @@ void immed::print(FILE *fp) const
         print_string(fp, v.sval, TRUE);
         return;
     case im_symbol: {
-        sym_addr a(v.yval);
+        sym_addr a(v.ysym, yoff);
         a.print(fp);
         return;
     }
@@ -398,7 +404,7 @@ immed immed::clone_helper(replacements *r, boolean no_copy) const
 {
     switch (knd) {
     case im_symbol:
-        return immed(sym_addr(v.yval.sym->clone_helper(r), v.yval.off));
+        return immed(sym_addr(v.ysym->clone_helper(r), yoff));
     case im_type:
         return immed(v.hval->clone_helper(r));
     case im_op:
@@ -416,7 +422,7 @@ void immed::find_exposed_refs(base_symtab *dst_scope, replacements *r) const
 {
     switch (knd) {
     case im_symbol:
-        r->add_sym_ref(v.yval.sym, dst_scope, FALSE);
+        r->add_sym_ref(v.ysym, dst_scope, FALSE);
         return;
     case im_type:
         r->add_type_ref(v.hval, dst_scope);

@@ -54,11 +54,16 @@ struct immed_dataonly {
         char *sval;                   /* string, extended int/float text;
                                          interned, owned by lexicon */
         double fval;
-        sym_addr_dataonly yval;       /* symbol not owned */
+        sym_node *ysym;               /* symbol not owned; offset in yoff */
         type_node *hval;              /* not owned */
         operand_dataonly opval;       /* named instruction: see immed_list */
         instruction *instrval;        /* see immed_list */
     } v;
+    /* The bit offset of a symbol's address, beside the one-word union
+     * rather than in it with the symbol: so an immediate is 16 bytes, not
+     * 24, and a load-constant instruction or an immediate list record fits
+     * a smaller pool. 0 for the other kinds. */
+    unsigned yoff;
     immed_kinds knd;
 };
 
@@ -67,8 +72,8 @@ class immed : public immed_dataonly {
     void read_value(char tag, in_stream *is, base_symtab *syms);
 
 public:
-    immed() { knd = im_undef; v.ival = 0; }
-    immed(int i) { knd = im_int; v.ival = i; }
+    immed() { knd = im_undef; v.ival = 0; yoff = 0; }
+    immed(int i) { knd = im_int; v.ival = i; yoff = 0; }
     /* A long beyond 32 bits becomes an extended integer ("%ld"). */
     immed(long l);
     /* Above 2^31 - 1 an extended integer with the "%u" / "%lu" text. */
@@ -77,13 +82,13 @@ public:
     immed(const char *s);
     /* k is im_extended_int or im_extended_float; text is interned. */
     immed(immed_kinds k, const char *text);
-    immed(double d) { knd = im_float; v.fval = d; }
+    immed(double d) { knd = im_float; v.fval = d; yoff = 0; }
     /* A null symbol gives im_undef. */
     immed(sym_node *s, int offset);
-    immed(const sym_addr_dataonly &a) { knd = im_symbol; v.yval = a; }
-    immed(type_node *t) { knd = im_type; v.hval = t; }
-    immed(const operand_dataonly &o) { knd = im_op; v.opval = o; }
-    immed(instruction *i) { knd = im_instr; v.instrval = i; }
+    immed(const sym_addr_dataonly &a) { knd = im_symbol; v.ysym = a.sym; yoff = a.off; }
+    immed(type_node *t) { knd = im_type; v.hval = t; yoff = 0; }
+    immed(const operand_dataonly &o) { knd = im_op; v.opval = o; yoff = 0; }
+    immed(instruction *i) { knd = im_instr; v.instrval = i; yoff = 0; }
     immed(const immed_dataonly &d) : immed_dataonly(d) {}
     /* Reads an immediate record; references resolve in syms outwards. */
     immed(in_stream *is, base_symtab *syms);
@@ -126,8 +131,12 @@ public:
     unsigned unsigned_long() const;
     int long_int() const;
 
-    sym_addr_dataonly get_y() const { return v.yval; }
-    void set_y(const sym_addr_dataonly &a) { v.yval = a; }
+    sym_addr_dataonly get_y() const { return sym_addr_dataonly{v.ysym, yoff}; }
+    void set_y(const sym_addr_dataonly &a)
+    {
+        v.ysym = a.sym;
+        yoff = a.off;
+    }
 
     /* Equal kinds and values; im_undef never equals anything. */
     boolean operator==(const immed &r) const;

@@ -95,7 +95,7 @@ void immed::write(out_stream *os) const
         return;
     case im_symbol: {
         os->write_byte('p');
-        sym_addr a(v.yval);
+        sym_addr a(v.ysym, yoff);
         a.write(os);
         return;
     }
@@ -129,6 +129,7 @@ immed::immed(in_stream *is, base_symtab *syms)
 {
     knd = im_undef;
     v.ival = 0;
+    yoff = 0;
     read_value(is->read_byte(), is, syms);
 }
 
@@ -183,7 +184,8 @@ void immed::read_value(char tag, in_stream *is, base_symtab *syms)
     case 'p': {
         sym_addr a(is, syms);
         knd = im_symbol;
-        v.yval = a;
+        v.ysym = a.sym;
+        yoff = a.off;
         return;
     }
     case 'h':

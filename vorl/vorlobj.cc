@@ -68,6 +68,7 @@ immed compact_file(uintptr_t bits)
 {
     immed_dataonly d;
     d.knd = im_string;
+    d.yoff = 0;
     d.v.sval = (*line_files)[(bits >> 1) & max_line_file_index];
     return immed(d);
 }

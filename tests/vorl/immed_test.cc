@@ -390,6 +390,39 @@ TEST_F(ImmedRecordTest, SymbolTypeAndOperandRecordsReadBack)
     EXPECT_TRUE(back[5].op().is_null());
 }
 
+// A symbol's address keeps its offset apart from the symbol: through the
+// data-only view, get_y / set_y, equality, lists, their clones and the
+// constant of a load.
+TEST_F(ImmedRecordTest, SymbolAddressesKeepTheirOffsetsThroughEveryCopy)
+{
+    immed a(v, 8);
+    EXPECT_TRUE(a == immed(v, 8));
+    EXPECT_FALSE(a == immed(v, 16));
+    EXPECT_FALSE(a == immed(L, 8));
+    immed viewed(static_cast<const immed_dataonly &>(a));
+    EXPECT_TRUE(viewed == a);
+    EXPECT_EQ(viewed.offset(), 8u);
+    sym_addr_dataonly y = a.get_y();
+    EXPECT_EQ(y.sym, v);
+    EXPECT_EQ(y.off, 8u);
+    a.set_y(sym_addr(L, 3));
+    EXPECT_EQ(a.symbol(), L);
+    EXPECT_EQ(a.offset(), 3u);
+    EXPECT_TRUE(a == immed(sym_addr(L, 3)));
+    EXPECT_TRUE(a.addr() == sym_addr(L, 3));
+
+    immed_list l(immed(v, 24), immed(7), immed(pv, 40));
+    immed_list *copy = l.clone();
+    EXPECT_EQ((*copy)[0].offset(), 24u);
+    EXPECT_EQ((*copy)[2].symbol(), pv);
+    EXPECT_EQ((*copy)[2].offset(), 40u);
+    delete copy;
+    in_ldc load(ptr_t, operand(), immed(v, 32));
+    EXPECT_EQ(load.value().offset(), 32u);
+    EXPECT_EQ(printed([&](FILE *fp) { load.value().print(fp); }),
+              printed([&](FILE *fp) { sym_addr(v, 32).print(fp); }));
+}
+
 TEST_F(ImmedRecordTest, InstructionRecordsReadBackAsTheSameExpression)
 {
     /* neg(cpy(v)) with w as destination: two instructions in the record. */
