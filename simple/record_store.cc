@@ -1,14 +1,17 @@
 /* record_store.cc: the slabs of instruction records and the pooled
  * register and symbol records (see record_store.h).
  *
- * A slab is [position slot x per_slab][record x per_slab], 64 KiB, aligned
- * to 64 KiB. Slot k belongs to record k. A record's slab is its address
- * with the low bits cleared, and the set of slab addresses tells a slab
- * record from any other address; the last slab asked about is remembered,
- * since the lowering and the raising go through records in the order they
- * were made. Records are handed out from the newest slab until it is
- * full; freed ones are linked through their first word and handed out
- * again first. Slabs are never returned to the system.
+ * A slab is [header][position slot x per_slab][record x per_slab], 64 KiB,
+ * aligned to 64 KiB, taken from the library's pools. Slot k belongs to
+ * record k. A record's slab is its address with the low bits cleared, and
+ * the set of slab addresses tells a slab record from any other address;
+ * the last slab asked about is remembered, since the lowering and the
+ * raising go through records in the order they were made. Records are
+ * handed out from the first slab with room, freed ones first; a freed
+ * record goes on its own slab's free list, and a slab with no live record
+ * goes back to the pools (unless it is the only one with room), where the
+ * tree the raising builds takes it: the raising frees the records in the
+ * order they were made, so their slabs empty one after another.
  */
 #include "simple/record_store.h"
 
@@ -21,20 +24,29 @@
 
 namespace {
 
-const size_t slab_size = 64 * 1024;
-const size_t record_size = sizeof(simple_instr);
-const size_t per_slab = slab_size / (sizeof(instr_position) + record_size);
-const size_t records_at = per_slab * sizeof(instr_position);
-static_assert(records_at % alignof(simple_instr) == 0, "records must stay aligned");
-static_assert(records_at + per_slab * record_size <= slab_size, "records must fit the slab");
-
 struct free_record {
     free_record *next;
 };
 
-free_record *free_records = nullptr;
-char *bump = nullptr;       /* next fresh record of the newest slab */
-char *bump_end = nullptr;
+struct record_slab {
+    free_record *free;          /* freed records of this slab */
+    size_t live;                /* records handed out and not freed */
+    char *fresh;                /* records never handed out: fresh..fresh_end */
+    char *fresh_end;
+    record_slab *prev, *next;   /* the slabs with room */
+    bool listed;
+};
+
+const size_t slab_size = pool_slab_size;
+const size_t record_size = sizeof(simple_instr);
+const size_t slots_at = (sizeof(record_slab) + 15) / 16 * 16;
+const size_t per_slab = (slab_size - slots_at) / (sizeof(instr_position) + record_size);
+const size_t records_at = slots_at + per_slab * sizeof(instr_position);
+static_assert(slots_at % alignof(instr_position) == 0, "slots must stay aligned");
+static_assert(records_at % alignof(simple_instr) == 0, "records must stay aligned");
+static_assert(records_at + per_slab * record_size <= slab_size, "records must fit the slab");
+
+record_slab *with_room = nullptr;
 
 /* Never destroyed: a record may be freed while the program exits. */
 std::unordered_set<uintptr_t> &slabs()
@@ -53,15 +65,58 @@ uintptr_t slab_of(uintptr_t rec)
 instr_position *slot_of(uintptr_t slab, uintptr_t rec)
 {
     size_t k = (rec - slab - records_at) / record_size;
-    return reinterpret_cast<instr_position *>(slab) + k;
+    return reinterpret_cast<instr_position *>(slab + slots_at) + k;
+}
+
+void unlink(record_slab *s)
+{
+    if (s->prev != nullptr)
+        s->prev->next = s->next;
+    else
+        with_room = s->next;
+    if (s->next != nullptr)
+        s->next->prev = s->prev;
+    s->listed = false;
+}
+
+/* Behind the first slab, which records keep being taken from. */
+void link(record_slab *s)
+{
+    if (with_room == nullptr) {
+        s->prev = s->next = nullptr;
+        with_room = s;
+    } else {
+        s->prev = with_room;
+        s->next = with_room->next;
+        if (with_room->next != nullptr)
+            with_room->next->prev = s;
+        with_room->next = s;
+    }
+    s->listed = true;
 }
 
 void new_slab()
 {
-    char *slab = static_cast<char *>(::operator new(slab_size, std::align_val_t(slab_size)));
+    char *slab = static_cast<char *>(pool_take_slab());
     slabs().insert(reinterpret_cast<uintptr_t>(slab));
-    bump = slab + records_at;
-    bump_end = bump + per_slab * record_size;
+    record_slab *s = reinterpret_cast<record_slab *>(slab);
+    s->free = nullptr;
+    s->live = 0;
+    s->fresh = slab + records_at;
+    s->fresh_end = s->fresh + per_slab * record_size;
+    s->prev = s->next = nullptr;
+    s->listed = true;
+    with_room = s;
+}
+
+void release_slab(record_slab *s)
+{
+    uintptr_t slab = reinterpret_cast<uintptr_t>(s);
+    unlink(s);
+    slabs().erase(slab);
+    if (known_slab == slab)
+        known_slab = 0;
+    pool_give_slab(s);
 }
 
 }  // namespace
@@ -88,14 +143,23 @@ void *simple_instr_struct::operator new(size_t size)
     if (size != record_size)
         return ::operator new(size);
     void *p;
-    if (free_records != nullptr) {
-        p = free_records;
-        free_records = free_records->next;
-    } else {
-        if (bump == bump_end)
+    for (;;) {
+        if (with_room == nullptr)
             new_slab();
-        p = bump;
-        bump += record_size;
+        record_slab *s = with_room;
+        if (s->free != nullptr) {
+            p = s->free;
+            s->free = s->free->next;
+            s->live++;
+            break;
+        }
+        if (s->fresh != s->fresh_end) {
+            p = s->fresh;
+            s->fresh += record_size;
+            s->live++;
+            break;
+        }
+        unlink(s);
     }
     /* a fresh record has no position, whatever the last one there had */
     uintptr_t rec = reinterpret_cast<uintptr_t>(p);
@@ -107,15 +171,21 @@ void simple_instr_struct::operator delete(void *p, size_t)
 {
     if (p == nullptr)
         return;
-    /* only slab records go on the free list, whatever size the caller
+    /* only slab records go on a free list, whatever size the caller
      * believes the record has */
     if (instr_position_slot(static_cast<simple_instr *>(p)) == nullptr) {
         ::operator delete(p);
         return;
     }
+    record_slab *s = reinterpret_cast<record_slab *>(slab_of(reinterpret_cast<uintptr_t>(p)));
     free_record *f = static_cast<free_record *>(p);
-    f->next = free_records;
-    free_records = f;
+    f->next = s->free;
+    s->free = f;
+    s->live--;
+    if (!s->listed)
+        link(s);
+    if (s->live == 0 && (s != with_room || s->next != nullptr))
+        release_slab(s);
 }
 
 /* Registers and symbol records: from the pools, but for a hook's record

@@ -1,14 +1,19 @@
-/* pool.cc: slabs of one record size each, and a free list per size.
+/* pool.cc: slabs of one record size each, their free lists, and the empty
+ * slabs that every size shares.
  *
- * SLAB: [header: the size class][blocks of (class + 1) * 16 bytes ...],
- * 64 KiB, aligned to 64 KiB. Blocks are handed out from the newest slab of
- * a class until it is full; freed blocks are linked through their first
- * word and are handed out again first.
+ * SLAB: [pool_slab header][blocks of (class + 1) * 16 bytes ...], 64 KiB,
+ * aligned to 64 KiB. A slab's blocks are handed out from its free list
+ * first, then fresh from its unused end; a class takes from the first slab
+ * on its list of slabs with room and drops a slab from that list once it
+ * is full. A freed block goes on its own slab's list, and the slab counts
+ * its live blocks: at none it goes to the empty slabs, unless it is the
+ * only slab of its class with room, which stays so that one record made
+ * and freed over and over does not take and give back a slab each time.
  *
  * Slabs are cut from chunks of 16, taken from the system one chunk at a
  * time: each aligned request leaves a gap the size of its alignment
  * before it, partly touched, which for single slabs came to an eighth of
- * all pooled memory. Slabs are never given back.
+ * all pooled memory. Slabs are never given back to the system.
  */
 #include "vorl/pool.h"
 
@@ -17,30 +22,35 @@
 
 #include "vorl/misc.h"
 
-pool_free_block *pool_free_lists[pool_class_count];
-
 namespace {
 
 const size_t granule = 16;
 const size_t class_count = pool_class_count;
 const size_t slab_size = pool_slab_size;
 
-/* pool_free reads the class as the slab's first size_t. */
-struct slab_header {
-    size_t size_class;
-};
 /* The first block starts after the header, on a granule boundary. */
-const size_t first_block = (sizeof(slab_header) + granule - 1) / granule * granule;
+const size_t first_block = (sizeof(pool_slab) + granule - 1) / granule * granule;
 
-char *bump[class_count];   /* next fresh block of the newest slab */
-char *bump_end[class_count];
+/* What a class with no slab of room allocates from: nothing, so that the
+ * inline path always has a slab to look at. */
+pool_slab no_room = {nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, false};
+
+pool_slab *with_room[class_count];   /* each class's slabs with room */
+pool_slab *empty_slabs;              /* linked through next */
+size_t slab_count;
+size_t empty_count;
 
 const size_t slabs_per_chunk = 16;
 char *next_slab;           /* the unused slabs of the newest chunk */
 char *chunk_end;
 
-void new_slab(size_t cls)
+void *take_slab()
 {
+    if (pool_slab *s = empty_slabs) {
+        empty_slabs = s->next;
+        empty_count--;
+        return s;
+    }
     /* Aligned new reports exhaustion through the new-handler, as every
      * other allocation of the library does. */
     if (next_slab == chunk_end) {
@@ -50,22 +60,131 @@ void new_slab(size_t cls)
     }
     char *slab = next_slab;
     next_slab += slab_size;
-    reinterpret_cast<slab_header *>(slab)->size_class = cls;
+    slab_count++;
+    return slab;
+}
+
+void give_slab(void *slab)
+{
+    pool_slab *s = static_cast<pool_slab *>(slab);
+    s->next = empty_slabs;
+    empty_slabs = s;
+    empty_count++;
+}
+
+void refresh_current(size_t cls)
+{
+    pool_current[cls] = with_room[cls] != nullptr ? with_room[cls] : &no_room;
+}
+
+void unlink(pool_slab *s)
+{
+    size_t cls = s->size_class;
+    if (s->prev != nullptr)
+        s->prev->next = s->next;
+    else
+        with_room[cls] = s->next;
+    if (s->next != nullptr)
+        s->next->prev = s->prev;
+    s->listed = false;
+}
+
+/* Behind the first slab, so that allocation keeps to the slab it is
+ * filling; first when the class has none. */
+void link(pool_slab *s)
+{
+    size_t cls = s->size_class;
+    pool_slab *first = with_room[cls];
+    if (first == nullptr) {
+        s->prev = s->next = nullptr;
+        with_room[cls] = s;
+    } else {
+        s->prev = first;
+        s->next = first->next;
+        if (first->next != nullptr)
+            first->next->prev = s;
+        first->next = s;
+    }
+    s->listed = true;
+}
+
+pool_slab *new_class_slab(size_t cls)
+{
+    char *slab = static_cast<char *>(take_slab());
+    pool_slab *s = reinterpret_cast<pool_slab *>(slab);
     size_t block = (cls + 1) * granule;
-    bump[cls] = slab + first_block;
-    bump_end[cls] = slab + first_block + (slab_size - first_block) / block * block;
+    s->free = nullptr;
+    s->live = 0;
+    s->size_class = (uint32_t)cls;
+    s->fresh = slab + first_block;
+    s->fresh_end = slab + first_block + (slab_size - first_block) / block * block;
+    s->prev = s->next = nullptr;
+    s->listed = true;
+    with_room[cls] = s;
+    return s;
 }
 
 }  // namespace
 
-/* The free list of the class is empty: a fresh block from the newest slab.
- * A size above pool_max_size has no class; it lands here, past the lists. */
-void *pool_alloc_fresh(size_t cls)
+pool_slab *pool_current[pool_class_count] = {
+    &no_room, &no_room, &no_room, &no_room, &no_room, &no_room, &no_room, &no_room,
+    &no_room, &no_room, &no_room, &no_room, &no_room, &no_room, &no_room, &no_room};
+static_assert(pool_class_count == 16, "one stand-in per class");
+
+/* The current slab of the class has no freed block: a fresh block of it,
+ * or of the next slab with room, or of a new slab. A size above
+ * pool_max_size has no class; it lands here, past the lists. */
+void *pool_alloc_slow(size_t cls)
 {
     vorl_assert(cls < class_count);
-    if (bump[cls] == bump_end[cls])
-        new_slab(cls);
-    void *p = bump[cls];
-    bump[cls] += (cls + 1) * granule;
+    void *p;
+    for (;;) {
+        pool_slab *s = with_room[cls];
+        if (s == nullptr)
+            s = new_class_slab(cls);
+        if (pool_free_block *b = s->free) {
+            s->free = b->next;
+            p = b;
+            s->live++;
+            break;
+        }
+        if (s->fresh != s->fresh_end) {
+            p = s->fresh;
+            s->fresh += (cls + 1) * granule;
+            s->live++;
+            break;
+        }
+        unlink(s);
+    }
+    refresh_current(cls);
     return p;
+}
+
+/* A block was freed into a slab that was full, or that now has no live
+ * block. */
+void pool_free_slow(pool_slab *s)
+{
+    size_t cls = s->size_class;
+    if (!s->listed)
+        link(s);
+    if (s->live == 0 && (s != with_room[cls] || s->next != nullptr)) {
+        unlink(s);
+        give_slab(s);
+    }
+    refresh_current(cls);
+}
+
+void *pool_take_slab()
+{
+    return take_slab();
+}
+
+void pool_give_slab(void *slab)
+{
+    give_slab(slab);
+}
+
+pool_usage pool_usage_now()
+{
+    return pool_usage{slab_count, empty_count};
 }

@@ -4,12 +4,15 @@
  * list record, the instruction and its tree node, annotations and their
  * immediate lists, and the clue records pushed and popped around each step
  * of reading, writing and printing. Records of up to `pool_max_size` bytes
- * are carved from slabs that each hold one size and, once freed, wait on the
- * free list of their size for the next record of that size: the memory of
- * one procedure is reused by the next, and neither side pays for malloc's
- * general case. A slab is aligned to its own size, so a record's slab (and
- * with it the record's size) is found from its address alone: deleting
- * through a base class without a virtual destructor is safe.
+ * are carved from slabs that each hold one size; a freed record goes on the
+ * free list of its own slab, and a slab whose records are all freed goes
+ * back to a list of empty slabs that any size (and any other user of whole
+ * slabs, see pool_take_slab) draws on. Memory one kind of record gave back
+ * is so reused by another: the tree freed while a procedure is lowered
+ * holds the simple form, whose records freed while it is raised hold the
+ * new tree. A slab is aligned to its own size, so a record's slab (and with
+ * it the record's size) is found from its address alone: deleting through
+ * a base class without a virtual destructor is safe.
  *
  * `VORL_POOLED_RECORD` gives a class these allocation functions for records
  * that are never larger than `pool_max_size`; `VORL_POOLED_OBJECT` for
@@ -29,42 +32,80 @@
 
 const size_t pool_max_size = 256;
 
-/* The free lists, one per 16 bytes of size; the slow paths and the slab
- * layout are in pool.cc. Allocating and freeing are inline: a listing
- * instruction costs a few dozen of them. */
 struct pool_free_block {
     pool_free_block *next;
 };
 const size_t pool_class_count = pool_max_size / 16;
 const size_t pool_slab_size = 64 * 1024;
-extern pool_free_block *pool_free_lists[pool_class_count];
-void *pool_alloc_fresh(size_t size_class);
+
+/* The head of every slab of records. A slab with room (free blocks, or
+ * blocks never handed out) is on the list of its class; the first slab of
+ * that list is the one allocation takes from. A full slab is on no list
+ * until a block of it is freed. */
+struct pool_slab {
+    pool_free_block *free;      /* freed blocks of this slab */
+    uint32_t live;              /* blocks handed out and not freed */
+    uint32_t size_class;
+    char *fresh;                /* blocks never handed out: fresh..fresh_end */
+    char *fresh_end;
+    pool_slab *prev, *next;     /* the class's slabs with room, or the empty slabs */
+    bool listed;                /* on the class's list */
+};
+
+/* The slab each class allocates from, or an empty stand-in with no room;
+ * the slow paths and the slab layout are in pool.cc. Allocating and
+ * freeing are inline: a listing instruction costs a few dozen of them. */
+extern pool_slab *pool_current[pool_class_count];
+void *pool_alloc_slow(size_t size_class);
+void pool_free_slow(pool_slab *slab);
+
+inline pool_slab *pool_slab_of(const void *p)
+{
+    return reinterpret_cast<pool_slab *>(reinterpret_cast<uintptr_t>(p) &
+                                         ~(uintptr_t)(pool_slab_size - 1));
+}
 
 /* A block of `size` bytes (1 to pool_max_size), aligned to 16. */
 inline void *pool_alloc(size_t size)
 {
     size_t cls = (size - 1) / 16;
     if (cls < pool_class_count) {
-        if (pool_free_block *b = pool_free_lists[cls]) {
-            pool_free_lists[cls] = b->next;
+        pool_slab *s = pool_current[cls];
+        if (pool_free_block *b = s->free) {
+            s->free = b->next;
+            s->live++;
             return b;
         }
     }
-    return pool_alloc_fresh(cls);
+    return pool_alloc_slow(cls);
 }
 
-/* Puts back a block from pool_alloc; null is ignored. A slab begins with
- * the size class of its blocks. */
+/* Puts back a block from pool_alloc; null is ignored. A slab that was full
+ * goes back on its class's list, one that is empty to the empty slabs. */
 inline void pool_free(void *p)
 {
     if (p == nullptr)
         return;
-    uintptr_t slab = reinterpret_cast<uintptr_t>(p) & ~(uintptr_t)(pool_slab_size - 1);
-    size_t cls = *reinterpret_cast<size_t *>(slab);
+    pool_slab *s = pool_slab_of(p);
     pool_free_block *b = static_cast<pool_free_block *>(p);
-    b->next = pool_free_lists[cls];
-    pool_free_lists[cls] = b;
+    b->next = s->free;
+    s->free = b;
+    if (--s->live == 0 || !s->listed)
+        pool_free_slow(s);
 }
+
+/* Whole slabs (pool_slab_size bytes, aligned to it) for a store with a
+ * layout of its own: an empty slab of the pools, or a new one; given back,
+ * it is the pools' again. */
+void *pool_take_slab();
+void pool_give_slab(void *slab);
+
+/* Slabs taken from the system, and those of them that wait empty. */
+struct pool_usage {
+    size_t slabs;
+    size_t empty_slabs;
+};
+pool_usage pool_usage_now();
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VORL_POOL_OFF 1
