@@ -1,10 +1,12 @@
 // The record pools: blocks of every size are aligned, do not overlap while
-// they live, go back to the list of their own size, and a size the pools
-// do not keep is refused.
+// they live, go back to the list of their own size, a slab emptied by one
+// size is taken by another (and by whole-slab users) while a slab with a
+// live block is not, and a size the pools do not keep is refused.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "vorl/pool.h"
@@ -39,6 +41,92 @@ TEST(PoolTest, FreedBlocksComeBackForTheirOwnSizeOnly)
     EXPECT_EQ(pool_alloc(20), small);    // same class as 24
     pool_free(small);
     pool_free(large);
+}
+
+namespace {
+
+uintptr_t slab_address(const void *p)
+{
+    return reinterpret_cast<uintptr_t>(pool_slab_of(p));
+}
+
+/* Enough blocks of `size` to fill `slabs` slabs, whatever the blocks of
+ * that size other tests left free. */
+std::vector<void *> fill_slabs(size_t size, size_t slabs)
+{
+    std::vector<void *> blocks;
+    size_t count = slabs * (pool_slab_size / size);
+    for (size_t k = 0; k < count; k++)
+        blocks.push_back(pool_alloc(size));
+    return blocks;
+}
+
+}  // namespace
+
+TEST(PoolTest, SlabsFreedByOneSizeAreTakenByAnother)
+{
+    std::vector<void *> small = fill_slabs(32, 4);
+    std::set<uintptr_t> small_slabs;
+    for (void *p : small)
+        small_slabs.insert(slab_address(p));
+    for (void *p : small)
+        pool_free(p);
+    size_t slabs_before = pool_usage_now().slabs;
+
+    std::vector<void *> large = fill_slabs(208, 3);
+    size_t in_small_slabs = 0;
+    for (void *p : large)
+        in_small_slabs += small_slabs.count(slab_address(p));
+    // Three slabs' worth of large blocks fit in the slabs the small ones
+    // left (all but the one the small size keeps): no new slab was needed.
+    EXPECT_GE(in_small_slabs, 2 * (pool_slab_size / 208) - 1);
+    EXPECT_LE(pool_usage_now().slabs, slabs_before + 1);
+
+    // A whole-slab user takes an emptied slab as well.
+    for (void *p : large)
+        pool_free(p);
+    void *whole = pool_take_slab();
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(whole) % pool_slab_size, 0u);
+    EXPECT_LE(pool_usage_now().slabs, slabs_before + 1);
+    memset(whole, 0x5a, pool_slab_size);
+    pool_give_slab(whole);
+}
+
+TEST(PoolTest, APartlyFreedSlabKeepsItsLiveBlocks)
+{
+    std::vector<void *> blocks = fill_slabs(48, 3);
+    // Keep one block of a slab in the middle; free everything else.
+    void *kept = blocks[blocks.size() / 2];
+    uintptr_t kept_slab = slab_address(kept);
+    memset(kept, 0xa7, 48);
+    size_t freed_there = 0;
+    for (void *p : blocks)
+        if (p != kept) {
+            freed_there += slab_address(p) == kept_slab;
+            pool_free(p);
+        }
+    ASSERT_GT(freed_there, 0u);
+
+    // Another size fills slabs: none of its blocks lands in the kept slab.
+    std::vector<void *> other = fill_slabs(96, 4);
+    for (void *p : other) {
+        ASSERT_NE(slab_address(p), kept_slab);
+        memset(p, 0x11, 96);
+    }
+    for (size_t i = 0; i < 48; i++)
+        ASSERT_EQ(static_cast<unsigned char *>(kept)[i], 0xa7) << i;
+
+    // The freed blocks of that slab still serve their own size.
+    std::vector<void *> again = fill_slabs(48, 2);
+    size_t back_there = 0;
+    for (void *p : again)
+        back_there += slab_address(p) == kept_slab;
+    EXPECT_EQ(back_there, freed_there);
+    for (void *p : again)
+        pool_free(p);
+    for (void *p : other)
+        pool_free(p);
+    pool_free(kept);
 }
 
 TEST(PoolDeathTest, SizesBeyondThePoolsAreRefused)
