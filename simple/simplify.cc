@@ -594,6 +594,57 @@ static void simplify_instr(tree_node *tn, void *)
     emit_instr(s);
 }
 
+/* Takes node tn out of body and destroys it, with its instruction and
+ * the instruction's annotations. */
+static void destroy_node(tree_node_list *body, tree_node *tn)
+{
+    delete body->remove(tn->list_e());
+    delete tn;
+}
+
+/* The lowered instruction `in` of node tn has used the values it needed:
+ * the nodes that made them go, and tn goes too unless its own value waits
+ * for a later user. The body so shrinks as the simple list grows, and the
+ * pools give its memory to the list. What the list keeps of the body
+ * outlives it: symbols and labels belong to the tables, mark positions
+ * name interned file names, the source-line annotation the raising puts
+ * back has been taken off its mark. A node whose user does not name it
+ * back (a corrupt body) stays for the sweep after the lowering. */
+static void release_lowered(tree_node_list *body, tree_node *tn)
+{
+    instruction *in = ((tree_instr *)tn)->instr();
+    if (in == nullptr)
+        return;
+    for (unsigned k = 0; k < in->num_srcs(); k++) {
+        operand r = in->src_op(k);
+        if (!r.is_instr())
+            continue;
+        instruction *def = r.instr();
+        tree_instr *dn = def->parent();
+        if (def->dst_op() == operand(in) && dn != nullptr && dn != tn && dn->parent() == body &&
+            dn->instr() == def)
+            destroy_node(body, dn);
+    }
+    if (!in->dst_op().is_instr())
+        destroy_node(body, tn);
+}
+
+/* Lowers the nodes of the flattened body in order, each while it is the
+ * clue that errors name, releasing each once lowered. */
+static void lower_and_release(tree_node_list *body)
+{
+    tree_node_list_e *e = body->head();
+    while (e != nullptr) {
+        tree_node *tn = e->contents;
+        /* the nodes released with tn lie before it */
+        e = e->next();
+        push_clue(tn);
+        simplify_instr(tn, nullptr);
+        pop_clue(tn);
+        release_lowered(body, tn);
+    }
+}
+
 /* Temporaries are entered in list order, but a file written by an earlier
  * run numbers instructions throughout the body, and an instruction it left
  * unnumbered (a pass made it write a variable directly, and the flattening
@@ -634,7 +685,7 @@ simple_instr *simplify_proc(proc_sym *p, reg_map *r, op_map *o, annote **lp)
     reserve_body_numbers(body);
     simple_instr head = {};
     tail = &head;
-    body->map(simplify_instr, nullptr, TRUE, TRUE);
+    lower_and_release(body);
     tail->next = nullptr;
     simple_instr *result = head.next;
     if (result != nullptr)
