@@ -76,8 +76,8 @@ static void delete_reg(simple_reg *r)
 {
     if (r == nullptr)
         return;
-    if (r->var != nullptr && r->var->vorl_sym == nullptr) {
-        delete[] r->var->name;
+    if (r->var != nullptr && r->var != &released_temp_sym && r->var->vorl_sym == nullptr) {
+        free_reg_name(r->var);
         delete r->var;
     }
     delete r;

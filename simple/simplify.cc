@@ -136,10 +136,19 @@ static void attach_reg_number(vorl_object *obj, int num)
     obj->append_annote(k_simple_reg, new immed_list(immed(num)));
 }
 
+/* The name a register's symbol record holds in its own block, just past
+ * the record: every temporary of every procedure has one, and a separate
+ * allocation for a dozen bytes had cost as much again as the record. */
+const size_t reg_name_room = 16;
+
+static char *inline_reg_name(simple_sym *sym)
+{
+    return reinterpret_cast<char *>(sym + 1);
+}
+
 simple_reg *new_reg(simple_type *t, reg_kind knd, int rnum)
 {
-    /* The name is "%s%d" of the prefix and the number, spelled by hand:
-     * every temporary of every procedure gets one. */
+    /* The name is "%s%d" of the prefix and the number, spelled by hand. */
     static const char *const prefixes[] = {"_preg", "_node", "_hard"};
     const char *prefix = prefixes[knd];
     char digits[12];
@@ -152,13 +161,37 @@ simple_reg *new_reg(simple_type *t, reg_kind knd, int rnum)
     if (rnum < 0)
         digits[n++] = '-';
     size_t plen = strlen(prefix);
-    char *name = new char[plen + n + 1];
+    static_assert(sizeof(simple_sym) % alignof(char) == 0, "the name follows the record");
+    /* "_preg" and 10 digits, a sign and the end: 17 bytes at most */
+    size_t room = plen + n + 1 <= reg_name_room ? reg_name_room : plen + n + 1;
+    simple_sym *sym = ::new (simple_sym::operator new(sizeof(simple_sym) + room))
+        simple_sym{VAR_SYM, nullptr, t, nullptr};
+    char *name = inline_reg_name(sym);
     memcpy(name, prefix, plen);
     for (int k = 0; k < n; k++)
         name[plen + k] = digits[n - 1 - k];
     name[plen + n] = 0;
-    simple_sym *sym = new simple_sym{VAR_SYM, name, t, nullptr};
+    sym->name = name;
     return new simple_reg{knd, rnum, sym};
+}
+
+void free_reg_name(simple_sym *sym)
+{
+    if (sym->name != inline_reg_name(sym))
+        delete[] sym->name;
+    sym->name = nullptr;
+}
+
+simple_sym released_temp_sym = {VAR_SYM, nullptr, nullptr, nullptr};
+
+void release_temp_sym(simple_reg *r)
+{
+    simple_sym *sym = r->var;
+    if (sym == &released_temp_sym || sym == nullptr || sym->vorl_sym != nullptr)
+        return;
+    free_reg_name(sym);
+    delete sym;
+    r->var = &released_temp_sym;
 }
 
 /* Whether t's annotations are only the simple form's own record. */

@@ -37,6 +37,16 @@ int fresh_register_number();
 
 /* A register with its own formatted symbol record, entered nowhere. */
 simple_reg *new_reg(simple_type *t, reg_kind knd, int rnum);
+/* Frees the name of a register's own symbol record (new_reg's, or one
+ * from new char[]) and clears it. */
+void free_reg_name(simple_sym *sym);
+/* What a temporary whose value the raising has used stands for: its own
+ * symbol record is freed then (no later instruction may name the
+ * temporary but to be refused, which reads only the register record), so
+ * that a long body's registers do not all hold theirs until the register
+ * table is emptied. The stand-in belongs to no register. */
+extern simple_sym released_temp_sym;
+void release_temp_sym(simple_reg *r);
 /* A pointer type to t, installed in t's table, with a simple record. */
 type_node *new_ptr_type(type_node *t);
 

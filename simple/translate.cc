@@ -332,7 +332,7 @@ static void make_register_var(simple_reg *r)
         : (base_symtab *)current_proc->block()->symtab();
     var_sym *v = table->new_var(translate_type(r->var->type), r->var->name);
     r->var->vorl_sym = v;
-    delete[] r->var->name;
+    free_reg_name(r->var);
     r->var->name = v->name();
     if (r->kind != MACHINE_REG) {
         v->append_annote(k_simple_sym, r->var);
@@ -363,6 +363,7 @@ static operand translate_source(simple_reg *r)
             raise_error("temporary register used more than once");
         srci = e->def;
         e->def = nullptr;
+        release_temp_sym(r);
     }
     return translate_register(r, srci);
 }
