@@ -368,7 +368,8 @@ static operand translate_source(simple_reg *r)
     return translate_register(r, srci);
 }
 
-static void translate_instr(simple_instr *s)
+/* Raises s at the end of the body; TRUE when it ends a block. */
+static boolean translate_instr(simple_instr *s)
 {
     check_fields(s);
     if_ops op = cur_ops->translate_opcode(s->opcode);
@@ -467,6 +468,49 @@ static void translate_instr(simple_instr *s)
             num = fresh_register_number();
         in->append_annote(k_simple_reg, new immed_list(immed(num)));
     }
+    return end_of_block;
+}
+
+/* Whether folding node tn cannot fail: a block copy from a source that is
+ * no address is refused by the folding, and a later error of the raising
+ * is the one to report, as when the folding came after it; from such a
+ * node on, the body is folded once raised. */
+static boolean fold_now(tree_node *tn)
+{
+    if (!tn->is_instr() || ((tree_instr *)tn)->instr() == nullptr)
+        return TRUE;
+    instruction *i = ((tree_instr *)tn)->instr();
+    if (i->opcode() != io_memcpy)
+        return TRUE;
+    operand a = ((in_rrr *)i)->src_addr_op();
+    return a.type()->unqual()->op() == TYPE_PTR;
+}
+
+/* Folds the raised nodes from `from` up to (not including) `upto`, each
+ * while it is the clue errors name; unless to_the_end, stops at a node
+ * fold_now refuses and returns where it stopped. The folding of a node reads it, the
+ * nodes before it and the node that uses its value, and destroys only
+ * the node and copies and address loads before it; a block's values are
+ * used within the block, or (a call's result) by the instruction after
+ * it, and no instruction that ends a block is destroyed. So a block can be
+ * folded as soon as the next one ends, the instruction ending it left for
+ * the next round, and each node is folded once, in list order, as if the
+ * whole body were folded at the end, but the copies the folding removes
+ * are freed while the body grows rather than after. */
+static tree_node_list_e *fold_nodes(tree_node_list_e *from, tree_node_list_e *upto,
+                                    boolean to_the_end)
+{
+    tree_node_list_e *e = from;
+    while (e != upto) {
+        tree_node *tn = e->contents;
+        if (!to_the_end && !fold_now(tn))
+            return e;
+        e = e->next();
+        push_clue(tn);
+        optimize_tree(tn, nullptr);
+        pop_clue(tn);
+    }
+    return e;
 }
 
 /* The position (from 1) at which the list from s first comes back to an
@@ -518,6 +562,9 @@ void translate_proc(simple_instr *s, proc_sym *p, op_map *o, annote *line_annote
     temps.end_proc();
     size_t repeat = first_repeat(s);
     cur_pos = 0;
+    /* the first node not yet folded, or null for the next one raised */
+    tree_node_list_e *unfolded = tnl->head();
+    boolean fold_at_end = FALSE;
     while (s != nullptr) {
         cur_pos++;
         /* a list that links back to itself would be raised for ever; the
@@ -527,12 +574,19 @@ void translate_proc(simple_instr *s, proc_sym *p, op_map *o, annote *line_annote
             raise_error("instruction list links back to an earlier instruction");
         cur_instr = s;
         simple_instr *next = s->next;
-        translate_instr(s);
+        boolean ends_block = translate_instr(s);
         free_instr(s);
         s = next;
+        if (unfolded == nullptr)
+            unfolded = tnl->tail();
+        if (ends_block && !fold_at_end) {
+            tree_node_list_e *stop = fold_nodes(unfolded, tnl->tail(), FALSE);
+            fold_at_end = stop != tnl->tail();
+            unfolded = stop;
+        }
     }
     cur_instr = nullptr;
     cur_pos = 0;
     empty_nr_stat();
-    tnl->map(optimize_tree, nullptr, FALSE, TRUE);
+    fold_nodes(unfolded, nullptr, TRUE);
 }

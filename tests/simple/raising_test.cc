@@ -53,6 +53,20 @@ public:
         s->u.ldc.value.u.ival = v;
         return s;
     }
+    static simple_instr *chain(std::vector<simple_instr *> v)
+    {
+        for (size_t k = 0; k + 1 < v.size(); k++) {
+            v[k]->next = v[k + 1];
+            v[k + 1]->prev = v[k];
+        }
+        return v[0];
+    }
+    static simple_instr *label_instr()
+    {
+        simple_instr *l = new_instr(LABEL_OP, simple_type_void);
+        l->u.label.lab = new_label();
+        return l;
+    }
 };
 
 TEST_F(Raising, LineAnnotationGoesBackOnALeadingMark)
@@ -181,20 +195,6 @@ public:
         c->u.base.src1 = src;
         return c;
     }
-    static simple_instr *chain(std::vector<simple_instr *> v)
-    {
-        for (size_t k = 0; k + 1 < v.size(); k++) {
-            v[k]->next = v[k + 1];
-            v[k + 1]->prev = v[k];
-        }
-        return v[0];
-    }
-    static simple_instr *label_instr()
-    {
-        simple_instr *l = new_instr(LABEL_OP, simple_type_void);
-        l->u.label.lab = new_label();
-        return l;
-    }
 };
 
 TEST_P(RaisingTemporaries, DieAtBlockEndsAndAreRenumberedWhenDefinedAgain)
@@ -233,5 +233,31 @@ TEST_P(RaisingTemporaries, DieAtBlockEndsAndAreRenumberedWhenDefinedAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, RaisingTemporaries, ::testing::Values(0, 5000, 1 << 29));
+
+// A block is folded once the next one ends, but a block copy between
+// registers that hold no address, which the folding refuses, leaves the
+// rest to be folded after the raising: an error the raising finds further
+// on is still the one reported, as when the whole body was folded last.
+// Without a later error, the folding's own refusal is reported.
+TEST_F(Raising, AnErrorFurtherOnComesBeforeTheFoldingsRefusal)
+{
+    auto list = [this](bool bad_later) {
+        simple_reg *r = new_register(simple_type_signed, PSEUDO_REG);
+        simple_instr *m = new_instr(MCPY_OP, simple_type_void);
+        m->u.base.src1 = r;
+        m->u.base.src2 = r;
+        simple_instr *last = ldc(r, 1);
+        if (bad_later)
+            last->opcode = LAST_OP;
+        return chain({m, label_instr(), last});
+    };
+    proc_sym *p = w->proc("p", true);
+    EXPECT_EXIT(run(p, [&](simple_instr *) { return list(true); }),
+                ::testing::ExitedWithCode(255),
+                "unknown opcode, in procedure p at instruction 3 ");
+    proc_sym *q = w->proc("q", true);
+    EXPECT_DEATH(run(q, [&](simple_instr *) { return list(false); }),
+                 "memcpy src operand is not a pointer");
+}
 
 } // namespace
