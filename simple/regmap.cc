@@ -19,8 +19,8 @@ reg_map::~reg_map()
 
 /* Numbers entered in the hash table while the array was shorter move into
  * the array once it covers them, so that a lookup needs to look in one
- * place only. Each entry moves once; the array grows by doubling, so the
- * table is scanned only a logarithmic number of times. */
+ * place only. Each entry moves once; the array grows by a quarter at
+ * least, so the table is scanned only a logarithmic number of times. */
 void reg_map::adopt_sparse()
 {
     for (auto it = sparse.begin(); it != sparse.end();) {
@@ -38,7 +38,11 @@ simple_reg **reg_map::slot(int r, boolean grow)
     if (r >= 0 && (size_t)r < dense.size())
         return &dense[r];
     if (r >= 0 && grow && (size_t)r < entered * 2 + dense_slack) {
-        dense.resize((size_t)r * 2 + 16, nullptr);
+        /* by a quarter and to the size asked for, not to twice it: the
+         * array of a procedure of a million registers is tens of megabytes */
+        size_t size = (size_t)r + (size_t)r / 4 + 64;
+        dense.reserve(size);
+        dense.resize(size, nullptr);
         adopt_sparse();
         return &dense[r];
     }

@@ -40,100 +40,125 @@ static tree_node_list *tnl = nullptr;
 
 /* What the raising knows of each temporary number: the instruction that
  * defines it in the current block (null once its value has been used), and
- * whether a definition of it has been written in this procedure. A
- * procedure's register numbers run densely from 1, so a number indexes an
- * array whose entries count only when stamped with the current block or
- * procedure: ending a block or a procedure touches no entry. (A hash table
- * of the block's temporaries and a set of the written ones had cost a
- * node and a lookup or two per temporary, and emptying the table at each
- * block boundary walked all its buckets.) A number far above the others,
- * which a hook may give a register, goes to a hash table instead, so the
- * array stays in proportion to the temporaries it holds. */
-struct temp_state {
+ * whether a definition of it has been written in this procedure. The
+ * block's definitions are a short list; a procedure's register numbers run
+ * densely from 1, so a number indexes an array that holds the place of its
+ * definition in that list (it counts only when the entry there is the
+ * number's), and a bit per number that says it was written. Ending a block
+ * empties the list, ending a procedure clears the bits it set: neither
+ * touches the other numbers. (A hash table of the block's temporaries and
+ * a set of the written ones had cost a node and a lookup or two per
+ * temporary, and emptying the table at each block boundary walked all its
+ * buckets; an array of 16-byte entries stamped with the block and the
+ * procedure cost 16 bytes and more per number of the largest procedure,
+ * held to the end of the run.) A number far above the others, which a hook
+ * may give a register, goes to a hash table instead, so the array stays in
+ * proportion to the temporaries it holds. */
+struct temp_def {
+    int num;
     instruction *def;
-    uint32_t block;     /* def is this block's definition */
-    uint32_t proc;      /* a definition was written in this procedure */
 };
 
 class temp_table {
-    std::vector<temp_state> dense;
-    std::unordered_map<int, temp_state, std::hash<int>, std::equal_to<int>,
-                       pool_allocator<std::pair<const int, temp_state>>>
+    static constexpr uint32_t none = UINT32_MAX;
+    struct sparse_state {
+        uint32_t place;     /* in defs, as in `dense` */
+        boolean written;
+    };
+    std::vector<uint32_t> dense;        /* place in defs, by number */
+    std::vector<uint64_t> written_bits; /* by number, for those in dense */
+    std::vector<uint32_t> set_words;    /* words of written_bits set in this procedure */
+    std::unordered_map<int, sparse_state, std::hash<int>, std::equal_to<int>,
+                       pool_allocator<std::pair<const int, sparse_state>>>
         sparse;
-    size_t entered = 0;     /* numbers entered in this procedure */
-    uint32_t block = 1;     /* stamps of the current block and procedure; */
-    uint32_t proc = 1;      /* 0 is the stamp of an entry never entered */
+    std::vector<temp_def> defs;         /* the current block's definitions */
+    size_t entered = 0;                 /* numbers entered in this procedure */
 
-    void restamp()
+    /* Number n's place in defs, in the array if n is dense or can be (the
+     * array grows), else in the hash table. */
+    uint32_t *place(int n, boolean grow)
     {
-        dense.assign(dense.size(), temp_state{nullptr, 0, 0});
-        sparse.clear();
-        block = proc = 1;
+        if (n >= 0 && (size_t)n < dense.size())
+            return &dense[n];
+        if (!grow)
+            return nullptr;
+        if (n >= 0 && (size_t)n < entered * 2 + 4096) {
+            size_t size = (size_t)n + (size_t)n / 4 + 64;
+            dense.reserve(size);
+            dense.resize(size, none);
+            written_bits.resize((size + 63) / 64, 0);
+            return &dense[n];
+        }
+        return &sparse.emplace(n, sparse_state{none, FALSE}).first->second.place;
+    }
+    boolean is_written(int n)
+    {
+        if (n >= 0 && (size_t)n < dense.size())
+            return (written_bits[n / 64] >> (n % 64)) & 1;
+        auto it = sparse.find(n);
+        return it != sparse.end() && it->second.written;
     }
 
 public:
-    /* Number n's entry, made if need be (stamped with neither). */
-    temp_state &at(int n)
-    {
-        if (n >= 0 && (size_t)n < dense.size())
-            return dense[n];
-        if (n >= 0 && (size_t)n < entered * 2 + 4096) {
-            dense.resize((size_t)n + (size_t)n / 2 + 16, temp_state{nullptr, 0, 0});
-            return dense[n];
-        }
-        return sparse.emplace(n, temp_state{nullptr, 0, 0}).first->second;
-    }
     /* Enters in as n's definition in this block; FALSE when n has one. */
     boolean define(int n, instruction *in)
     {
-        temp_state &e = at(n);
-        if (e.block == block)
+        if (defined(n) != nullptr)
             return FALSE;
-        if (e.proc != proc)
+        if (!is_written(n))
             entered++;
-        e.def = in;
-        e.block = block;
+        uint32_t *p = place(n, TRUE);
+        *p = (uint32_t)defs.size();
+        defs.push_back(temp_def{n, in});
         return TRUE;
     }
     /* n's entry when n has a definition in this block, else null. */
-    temp_state *defined(int n)
+    temp_def *defined(int n)
     {
-        temp_state *e;
-        if (n >= 0 && (size_t)n < dense.size()) {
-            e = &dense[n];
-        } else {
+        uint32_t *p = place(n, FALSE);
+        if (p == nullptr) {
             auto it = sparse.find(n);
             if (it == sparse.end())
                 return nullptr;
-            e = &it->second;
+            p = &it->second.place;
         }
-        return e->block == block ? e : nullptr;
+        return *p < defs.size() && defs[*p].num == n ? &defs[*p] : nullptr;
     }
     /* Notes that a definition of n is written; FALSE when one already was
      * in this procedure. */
     boolean written(int n)
     {
-        temp_state &e = at(n);
-        if (e.proc == proc)
+        if (is_written(n))
             return FALSE;
-        e.proc = proc;
+        if (n >= 0 && (size_t)n < dense.size()) {
+            uint64_t &w = written_bits[n / 64];
+            if (w == 0)
+                set_words.push_back((uint32_t)(n / 64));
+            w |= (uint64_t)1 << (n % 64);
+        } else {
+            sparse.emplace(n, sparse_state{none, FALSE}).first->second.written = TRUE;
+        }
         return TRUE;
     }
     void end_block()
     {
-        if (++block == 0)
-            restamp();
+        defs.clear();
     }
     void end_proc()
     {
         entered = 0;
+        for (uint32_t w : set_words)
+            written_bits[w] = 0;
+        set_words.clear();
         /* given back, not cleared: clearing walks every bucket */
         if (sparse.bucket_count() > 1024)
             sparse = decltype(sparse)();
         else
             sparse.clear();
-        if (++proc == 0)
-            restamp();
+        if (defs.capacity() > 4096)
+            defs = std::vector<temp_def>();
+        if (set_words.capacity() > 4096)
+            set_words = std::vector<uint32_t>();
         end_block();
     }
 };
@@ -356,7 +381,7 @@ static operand translate_source(simple_reg *r)
 {
     instruction *srci = nullptr;
     if (r != nullptr && r->kind == TEMP_REG) {
-        temp_state *e = temps.defined(r->num);
+        temp_def *e = temps.defined(r->num);
         if (e == nullptr)
             raise_error("temporary register used before defined");
         if (e->def == nullptr)
