@@ -65,7 +65,8 @@ base_symtab::base_symtab(const char *n, symtab_kinds k)
       typs(new type_node_list), par(nullptr), childs(new base_symtab_list),
       nm(intern(n)), sym_name_index(new tree_string_index(32, 126, 4)),
       def_index(new ts_ptr_index), sym_id_index(new ts_ptr_index),
-      type_id_index(new ts_ptr_index), destroying(FALSE), knd(k), next_sym_id(0),
+      type_id_index(new ts_ptr_index), syms_numbered(nullptr),
+      typs_numbered(nullptr), destroying(FALSE), knd(k), next_sym_id(0),
       next_type_id(0), var_counter(0)
 {
 }
@@ -411,6 +412,7 @@ void base_symtab::remove_sym(sym_node *s)
     sym_node_list_e *e = syms->lookup(s);
     vorl_assert_message(e != nullptr,
                         ("base_symtab::remove_sym - symbol not in list"));
+    if (e == syms_numbered) syms_numbered = e->prev();
     syms->remove(e);
     delete e;
     remove_name(sym_name_index, s, s->nm);
@@ -441,6 +443,7 @@ void base_symtab::remove_type(type_node *t)
     type_node_list_e *e = typs->lookup(t);
     vorl_assert_message(e != nullptr,
                         ("base_symtab::remove_type - type not in list"));
+    if (e == typs_numbered) typs_numbered = e->prev();
     typs->remove(e);
     delete e;
     if (t->type_id() != 0) {
@@ -519,6 +522,8 @@ void base_symtab::register_sym_id_change(sym_node *s, unsigned new_id)
     }
     if (new_id != 0)
         sym_id_index->enter(record_id_key(new_id), s);
+    else
+        syms_numbered = nullptr;
 }
 
 void base_symtab::register_type_id_change(type_node *t, unsigned new_id)
@@ -533,6 +538,8 @@ void base_symtab::register_type_id_change(type_node *t, unsigned new_id)
     }
     if (new_id != 0)
         type_id_index->enter(record_id_key(new_id), t);
+    else
+        typs_numbered = nullptr;
 }
 
 void base_symtab::register_def_sym_change(var_def *d, var_sym *new_var)
@@ -545,7 +552,11 @@ void base_symtab::register_def_sym_change(var_def *d, var_sym *new_var)
 
 void base_symtab::set_sym_extern(sym_node *s, int b) { s->set_extern(b); }
 
-void base_symtab::set_sym_id(sym_node *s, unsigned i) { s->id = i; }
+void base_symtab::set_sym_id(sym_node *s, unsigned i)
+{
+    if (i == 0) syms_numbered = nullptr;
+    s->id = i;
+}
 
 /* -------------------------------------------------------------- creation */
 
@@ -613,9 +624,9 @@ label_sym *block_symtab::new_unique_label(const char *base)
 void base_symtab::number_contents(unsigned *next_sym, unsigned *next_type,
                                   const char *message)
 {
-    sym_node_list_iter sit(syms);
-    while (!sit.is_empty()) {
-        sym_node *s = sit.step();
+    sym_node_list_e *se = syms_numbered ? syms_numbered->next() : syms->head();
+    for (; se != nullptr; se = se->next()) {
+        sym_node *s = se->contents;
         if (s->id != 0)
             continue;
         vorl_assert_message(*next_sym != 0 &&
@@ -624,9 +635,10 @@ void base_symtab::number_contents(unsigned *next_sym, unsigned *next_type,
         s->id = (*next_sym)++;
         sym_id_index->enter(record_id_key(s->id), s);
     }
-    type_node_list_iter tit(typs);
-    while (!tit.is_empty()) {
-        type_node *t = tit.step();
+    syms_numbered = syms->tail();
+    type_node_list_e *te = typs_numbered ? typs_numbered->next() : typs->head();
+    for (; te != nullptr; te = te->next()) {
+        type_node *t = te->contents;
         if (t->type_id() != 0)
             continue;
         vorl_assert_message(*next_type != 0 &&
@@ -635,6 +647,7 @@ void base_symtab::number_contents(unsigned *next_sym, unsigned *next_type,
         t->set_type_id((*next_type)++);
         type_id_index->enter(record_id_key(t->type_id()), t);
     }
+    typs_numbered = typs->tail();
 }
 
 void global_symtab::number_globals()

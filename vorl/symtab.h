@@ -32,6 +32,7 @@
 
 class type_node;
 class type_node_list;
+class type_node_list_e;
 class func_type;
 class string_index;
 class ptr_index;
@@ -76,6 +77,12 @@ private:
     ptr_index *def_index;       /* owned: var_sym* -> var_def* */
     ptr_index *sym_id_index;    /* owned: symbol ID -> sym_node* */
     ptr_index *type_id_index;   /* owned: type ID -> type_node* */
+    /* Numbering resumes after these records: every symbol (type) up to
+     * and including the record has an ID; null means from the head. The
+     * global and file tables are numbered before each procedure is
+     * written, and only what was appended since lacks IDs. Not owned. */
+    sym_node_list_e *syms_numbered;
+    type_node_list_e *typs_numbered;
     boolean destroying;         /* the destructor is running */
     symtab_kinds knd;           /* kind() as a field, so that the queries
                                    still answer while a table is being

@@ -257,24 +257,36 @@ base_symtab *tree_proc::scope()
     return nullptr;
 }
 
-static void number_instruction(instruction *i, void *x)
+/* Pre-order, child lists in child_list_num order, as map would visit
+ * them. Numbering cannot fail, so no clue is pushed: this runs over every
+ * instruction of every procedure written. */
+static void number_list(tree_node_list *l, proc_symtab *pst)
 {
-    if (i->number() == 0) i->set_number(((proc_symtab *)x)->next_instr_num());
-}
-
-static void number_node(tree_node *t, void *x)
-{
-    if (t->is_instr())
-        ((tree_instr *)t)->instr_map(number_instruction, x, TRUE);
-    else if (t->number() == 0)
-        t->set_number(((proc_symtab *)x)->next_instr_num());
+    for (tree_node_list_e *e = l->head(); e != nullptr; e = e->next()) {
+        tree_node *t = e->contents;
+        if (!t->is_instr()) {
+            if (t->number() == 0) t->set_number(pst->next_instr_num());
+            unsigned n = t->num_child_lists();
+            for (unsigned k = 0; k < n; k++) number_list(t->child_list_num(k), pst);
+            continue;
+        }
+        instruction *root = ((tree_instr *)t)->instr();
+        if (root == nullptr) continue;
+        if (root->number() == 0) root->set_number(pst->next_instr_num());
+        walk_subexprs(
+            root,
+            [pst](instruction *, unsigned, instruction *sub) {
+                if (sub->number() == 0) sub->set_number(pst->next_instr_num());
+            },
+            [](instruction *) {});
+    }
 }
 
 void tree_proc::number_instrs()
 {
     proc_symtab *pst = proc_syms();
     vorl_assert(pst != nullptr);
-    body()->map(number_node, pst, TRUE, TRUE);
+    number_list(body(), pst);
 }
 
 /*

@@ -199,6 +199,43 @@ TEST_F(SymtabTest, IdRangesAcrossTheFourLevels)
     delete p2;
 }
 
+// Numbering again looks only past the entries numbered last time: an entry
+// that loses its ID, and one appended after the last numbered entry was
+// removed, are still numbered.
+TEST_F(SymtabTest, RenumberingFindsEveryEntryWithoutId)
+{
+    var_sym *a = gs->new_var(type_signed, "a");
+    var_sym *b = gs->new_var(type_signed, "b");
+    type_node *ta = new ptr_type(type_signed);
+    type_node *tb = new ptr_type(type_double);
+    gs->add_type(ta);
+    gs->add_type(tb);
+    gs->number_globals();
+    unsigned b_id = b->sym_id(), tb_id = tb->type_id();
+    ASSERT_NE(b_id, 0u);
+    ASSERT_NE(tb_id, 0u);
+
+    a->clear_sym_id();
+    ta->clear_type_id();
+    gs->number_globals();
+    EXPECT_EQ(a->sym_id(), b_id + 1);
+    EXPECT_EQ(ta->type_id(), tb_id + 1);
+    EXPECT_EQ(gs->lookup_sym_id(b_id + 1), a);
+
+    // b and tb are the last entries numbered.
+    gs->remove_sym(b);
+    delete b;
+    gs->remove_type(tb);
+    delete tb;
+    var_sym *c = gs->new_var(type_signed, "c");
+    type_node *tc = new ptr_type(type_char);
+    gs->add_type(tc);
+    gs->number_globals();
+    EXPECT_EQ(c->sym_id(), b_id + 2);
+    EXPECT_EQ(tc->type_id(), tb_id + 2);
+    EXPECT_EQ(gs->lookup_type_id(tb_id + 2), tc);
+}
+
 TEST_F(SymtabTest, IdNotation)
 {
     EXPECT_EQ(printed([](FILE *f) { print_id_number(f, 5); }), "g5");
