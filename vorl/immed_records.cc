@@ -22,7 +22,9 @@
  */
 #include "vorl/immed.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "vorl/aman.h"
 #include "vorl/annote.h"
@@ -73,6 +75,28 @@ static void illegal_kind_in_op(in_stream *is)
                is->name());
 }
 
+/* The written text of a double: double_to_string's, kept by the double's
+ * bits in a small table, since a program repeats its floating constants
+ * and formatting twenty digits costs far more than interning the text. */
+static char *float_text(double d)
+{
+    struct slot {
+        uint64_t bits;
+        char text[40];   /* empty: unused */
+    };
+    static slot slots[64];
+    uint64_t bits;
+    memcpy(&bits, &d, sizeof(bits));
+    slot &s = slots[(bits * 0x9E3779B97F4A7C15ull) >> 58];
+    if (s.text[0] != 0 && s.bits == bits) return lexicon->enter(s.text)->sp;
+    char *text = double_to_string(d);
+    if (strlen(text) < sizeof(s.text)) {
+        s.bits = bits;
+        strcpy(s.text, text);
+    }
+    return text;
+}
+
 void immed::write(out_stream *os) const
 {
     switch (knd) {
@@ -87,7 +111,7 @@ void immed::write(out_stream *os) const
         return;
     case im_float:
         os->write_byte('f');
-        os->write_cached(double_to_string(v.fval));
+        os->write_cached(float_text(v.fval));
         return;
     case im_extended_float:
         os->write_byte('f');

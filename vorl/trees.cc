@@ -66,6 +66,9 @@ void tree_node::map(tree_map_f f, void *x, boolean preorder, boolean descend)
 
 tree_node_list::~tree_node_list()
 {
+    for (tree_node_list_e *e = head(); e != nullptr; e = e->next())
+        if (e->contents->is_instr())
+            ((tree_instr *)e->contents)->forget_links_within(this);
     while (!is_empty()) {
         tree_node *t = pop();
         delete t;
@@ -185,6 +188,53 @@ void tree_instr::instr_map(instr_map_f f, void *x, boolean preorder)
         });
 }
 
+/* A source is a sub-expression unless it is the root of a node (as a
+ * flat list's producers are): operand::is_expr's rule. */
+void tree_instr::number_tree(proc_symtab *pst)
+{
+    if (ins == nullptr) return;
+    if (ins->inum == 0) ins->inum = pst->next_instr_num();
+    unsigned ns = ins->num_srcs();
+    boolean nested = FALSE;
+    for (unsigned n = 0; n < ns && !nested; n++) {
+        operand s = *ins->get_src_ptr(n);
+        nested = s.is_instr() && (s.instr()->par == nullptr ||
+                                  s.instr()->par->ins != s.instr());
+    }
+    if (!nested) return;
+    walk_subexprs(
+        ins,
+        [pst](instruction *, unsigned, instruction *sub) {
+            if (sub->inum == 0) sub->inum = pst->next_instr_num();
+        },
+        [](instruction *) {});
+}
+
+/* i is the root of another node of l. Only links between roots are
+ * forgotten: a sub-expression's links are seen from neither end here, and
+ * the usual detaching undoes them. */
+static boolean goes_with(instruction *i, tree_node_list *l, tree_instr *self)
+{
+    tree_instr *p = i->parent();
+    return p != nullptr && p != self && p->instr() == i && p->parent() == l;
+}
+
+void tree_instr::forget_links_within(tree_node_list *l)
+{
+    if (ins == nullptr) return;
+    /* Each end is looked at from its own node only: the test reads parents
+     * and roots, which nothing here changes, so both ends agree on every
+     * link. */
+    if (ins->dst.is_instr() && goes_with(ins->dst.instr(), l, this))
+        ins->dst = operand();
+    unsigned ns = ins->num_srcs();
+    for (unsigned n = 0; n < ns; n++) {
+        operand *slot = ins->get_src_ptr(n);
+        if (slot->is_instr() && goes_with(slot->instr(), l, this))
+            *slot = operand();
+    }
+}
+
 void tree_instr::clear_numbers()
 {
     tree_node::clear_numbers();
@@ -270,15 +320,7 @@ static void number_list(tree_node_list *l, proc_symtab *pst)
             for (unsigned k = 0; k < n; k++) number_list(t->child_list_num(k), pst);
             continue;
         }
-        instruction *root = ((tree_instr *)t)->instr();
-        if (root == nullptr) continue;
-        if (root->number() == 0) root->set_number(pst->next_instr_num());
-        walk_subexprs(
-            root,
-            [pst](instruction *, unsigned, instruction *sub) {
-                if (sub->number() == 0) sub->set_number(pst->next_instr_num());
-            },
-            [](instruction *) {});
+        ((tree_instr *)t)->number_tree(pst);
     }
 }
 

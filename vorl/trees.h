@@ -242,6 +242,12 @@ public:
     void set_instr(instruction *i);
     void remove_instr(instruction *i);
     void instr_map(instr_map_f f, void *x, boolean preorder = TRUE);
+    /* Numbers the unnumbered instructions of the tree in pre-order. */
+    void number_tree(proc_symtab *pst);
+    /* Before the list l that holds this node is destroyed: forgets the
+     * links between this node's instruction and those of other nodes of l,
+     * which are destroyed with it, so that neither end undoes them. */
+    void forget_links_within(tree_node_list *l);
 
     tree_instr *clone(base_symtab *dst_scope = nullptr)
     {

@@ -308,6 +308,21 @@ TEST_F(ImmedRecordTest, ExactBytesOfEachKind)
               "s" + cached_first("ab") + bytes().b('s').i(base_stream::hash(ab)).s);
 }
 
+/* Float texts are kept by the double's bits for later writes: a value
+ * written again, or one whose slot another took meanwhile, is still
+ * written with its own text. */
+TEST_F(ImmedRecordTest, RepeatedFloatsKeepTheirOwnText)
+{
+    std::vector<double> values = {0.0, -0.0, 1e-310, 1.0 / 0.0, -1.0 / 0.0, 0.0 / 0.0};
+    for (int k = 0; k < 300; k++) values.push_back(k * 0.37 - 20.0);
+    for (int pass = 0; pass < 2; pass++)
+        for (double d : values) {
+            SCOPED_TRACE(double_to_string(d));
+            EXPECT_EQ(written([&](out_stream *os) { immed(d).write(os); }),
+                      "f" + cached_first(double_to_string(d)));
+        }
+}
+
 TEST_F(ImmedRecordTest, ReadingCanonicalisesIntegersAndFloats)
 {
     std::vector<immed> back = round_trip({

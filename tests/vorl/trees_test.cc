@@ -322,6 +322,33 @@ TEST_F(trees, NumberingKeepsGivenNumbersAndGoesUserFirst)
     EXPECT_EQ(kept->number(), 0u);
 }
 
+// A list destroyed with its nodes forgets the links among their roots, and
+// undoes those that reach outside it or into a sub-expression.
+TEST_F(trees, DestroyingAListDetachesTheLinksThatLeaveIt)
+{
+    instruction *out_prod = ldc(1);
+    tree_instr *out_prod_node = node(out_prod);
+    instruction *p1 = ldc(2), *p2 = ldc(3), *p3 = ldc(4);
+    tree_node_list *l = new tree_node_list;
+    l->append(node(p1));
+    l->append(node(p2));
+    l->append(node(p3));
+    // A sub-expression naming two roots of the list, under a root that
+    // also names a root outside it.
+    instruction *sum = rrr(io_add, operand(), operand(p1), operand(p2));
+    l->append(node(rrr(io_add, operand(a), operand(sum), operand(out_prod))));
+    ASSERT_TRUE(operand(sum).is_expr());
+    instruction *out_user = rrr(io_neg, operand(b), operand(p3));
+    tree_instr *out_user_node = node(out_user);
+    ASSERT_EQ(p3->dst_op(), operand(out_user));
+
+    delete l;
+    EXPECT_TRUE(out_user->src_op(0).is_null());
+    EXPECT_TRUE(out_prod->dst_op().is_null());
+    delete out_user_node;
+    delete out_prod_node;
+}
+
 TEST_F(trees, FlattenMovesSubExpressionsIntoNodesBeforeTheirUser)
 {
     instruction *x = rrr(io_sub, operand(), operand(b), operand(c));

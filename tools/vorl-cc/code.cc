@@ -268,7 +268,8 @@ void translator::check_flat_list()
         vorl_assert_message(n->is_instr(), ("check_flat_list - %s: structured node",
                                             cur.psym->name()));
         instruction *i = ((tree_instr *)n)->instr();
-        for (unsigned k = 0; k < i->num_srcs(); k++) {
+        unsigned ns = i->num_srcs();
+        for (unsigned k = 0; k < ns; k++) {
             operand s = i->src_op(k);
             if (!s.is_instr()) continue;
             auto w = waiting.end();

@@ -33,21 +33,31 @@
 
 namespace vorl_cc {
 
+/* One look at the node's class per level: strip runs on nearly every node
+ * the translator visits. */
 static const clang::Expr *strip(const clang::Expr *e)
 {
     for (;;) {
-        if (const auto *p = llvm::dyn_cast<clang::ParenExpr>(e)) {
-            e = p->getSubExpr();
-        } else if (const auto *c = llvm::dyn_cast<clang::ConstantExpr>(e)) {
-            e = c->getSubExpr();
-        } else if (const auto *g = llvm::dyn_cast<clang::GenericSelectionExpr>(e)) {
-            e = g->getResultExpr();
-        } else if (const auto *ch = llvm::dyn_cast<clang::ChooseExpr>(e)) {
-            e = ch->getChosenSubExpr();
-        } else if (const auto *u = llvm::dyn_cast<clang::UnaryOperator>(e);
-                   u != nullptr && u->getOpcode() == clang::UO_Extension) {
+        switch (e->getStmtClass()) {
+        case clang::Stmt::ParenExprClass:
+            e = llvm::cast<clang::ParenExpr>(e)->getSubExpr();
+            continue;
+        case clang::Stmt::ConstantExprClass:
+            e = llvm::cast<clang::ConstantExpr>(e)->getSubExpr();
+            continue;
+        case clang::Stmt::GenericSelectionExprClass:
+            e = llvm::cast<clang::GenericSelectionExpr>(e)->getResultExpr();
+            continue;
+        case clang::Stmt::ChooseExprClass:
+            e = llvm::cast<clang::ChooseExpr>(e)->getChosenSubExpr();
+            continue;
+        case clang::Stmt::UnaryOperatorClass: {
+            const auto *u = llvm::cast<clang::UnaryOperator>(e);
+            if (u->getOpcode() != clang::UO_Extension) return e;
             e = u->getSubExpr();
-        } else {
+            continue;
+        }
+        default:
             return e;
         }
     }

@@ -56,8 +56,25 @@ static void collect_labels(const clang::Stmt *s, std::vector<const clang::LabelS
     }
 }
 
+/* The unit is translated once clang has parsed all of it, when a
+ * function's syntax tree has long left the processor's caches, and the
+ * walks below would then wait on memory at nearly every node. Clang takes
+ * a function's nodes one after the other from its allocator, from the
+ * declaration to the body's compound statement, made last; that span is
+ * read ahead here in address order, which memory delivers quickly. A span
+ * that is not plausible (the nodes in different blocks of the allocator)
+ * is left alone: reading ahead only saves time. */
+static void read_ahead(const clang::FunctionDecl *fd)
+{
+    const char *from = reinterpret_cast<const char *>(fd);
+    const char *to = reinterpret_cast<const char *>(fd->getBody());
+    if (to <= from || to - from > (4 << 20)) return;
+    for (const char *p = from; p <= to; p += 64) __builtin_prefetch(p);
+}
+
 void translator::define_function(const clang::FunctionDecl *fd)
 {
+    read_ahead(fd);
     if (fd->isVariadic()) refuse(fd, "definition of a variadic function");
     proc_sym *p = proc_for(fd);
     proc_symtab *pst = new proc_symtab(p->name());
