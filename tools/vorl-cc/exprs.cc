@@ -1206,7 +1206,14 @@ namespace {
  * length. */
 class expr_walk {
 public:
-    explicit expr_walk(translator &t) : tr(t) {}
+    explicit expr_walk(translator &t) : tr(t), frames(borrow_frames()) {}
+    expr_walk(const expr_walk &) = delete;
+    expr_walk &operator=(const expr_walk &) = delete;
+    ~expr_walk()
+    {
+        frames.clear();
+        spare_frames().push_back(&frames);
+    }
 
     operand value(const clang::Expr *e, bool want)
     {
@@ -1281,8 +1288,25 @@ private:
             : kind(k), e(node), where(w) {}
     };
 
+    /* The frame lists of finished walks, kept for the next ones: nearly
+     * every expression starts a walk (each operand of a call another),
+     * and a list grown anew each time costs an allocation per level. */
+    static std::vector<std::vector<frame> *> &spare_frames()
+    {
+        static std::vector<std::vector<frame> *> *spares = new std::vector<std::vector<frame> *>;
+        return *spares;
+    }
+    static std::vector<frame> &borrow_frames()
+    {
+        std::vector<std::vector<frame> *> &spares = spare_frames();
+        if (spares.empty()) return *new std::vector<frame>;
+        std::vector<frame> *f = spares.back();
+        spares.pop_back();
+        return *f;
+    }
+
     translator &tr;
-    std::vector<frame> frames;
+    std::vector<frame> &frames;   /* borrowed from the spares, given back */
     task_t task;
     bool has_task = false;
     operand result;   /* what the last task or frame finished with */
