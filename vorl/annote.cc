@@ -31,6 +31,20 @@ annote::annote(in_stream *is, base_symtab *syms) : nm(nullptr), dt(nullptr)
      * the list read so far is noted apart. */
     begin_reading(this);
     char *name = is->read_cached();
+    int count = read_immed_count(is, name);
+    read_data(name, count, nullptr, 0, FALSE, 0, is, syms);
+}
+
+annote::annote(char *name, int count, const immed_dataonly *read, int nread,
+               boolean with_tag, char tag, in_stream *is, base_symtab *syms)
+    : nm(nullptr), dt(nullptr)
+{
+    begin_reading(this);
+    read_data(name, count, read, nread, with_tag, tag, is, syms);
+}
+
+int annote::read_immed_count(in_stream *is, const char *name)
+{
     int count = is->read_int();
     if (count < 0) {
         error_line(1, nullptr,
@@ -38,11 +52,25 @@ annote::annote(in_stream *is, base_symtab *syms) : nm(nullptr), dt(nullptr)
                    "annotation '%s'",
                    is->name(), count, name);
     }
+    return count;
+}
+
+void annote::read_data(char *name, int count, const immed_dataonly *read,
+                       int nread, boolean with_tag, char tag, in_stream *is,
+                       base_symtab *syms)
+{
     /* One record per element: a count larger than the file runs into the
      * stream's end-of-file error instead of a large allocation. */
     immed_list *iml = new immed_list;
     begin_reading(iml);
-    for (int i = 0; i < count; i++)
+    for (int i = 0; i < nread; i++)
+        iml->append(immed(read[i]));
+    int done = nread;
+    if (with_tag) {
+        iml->append(immed(tag, is, syms));
+        done++;
+    }
+    for (int i = done; i < count; i++)
         iml->append(immed(is, syms));
     end_reading(iml);
     nm = name;
@@ -53,6 +81,29 @@ annote::annote(in_stream *is, base_symtab *syms) : nm(nullptr), dt(nullptr)
      * they are written again unchanged. */
     if (lookup_annote(nm) == nullptr)
         register_annote(new annote_def(nm, TRUE));
+}
+
+annote *annote::read_unless_line(in_stream *is, base_symtab *syms, int *line,
+                                 char **file)
+{
+    char *name = is->read_cached();
+    int count = read_immed_count(is, name);
+    annote_def *def = (name == k_line) ? lookup_annote(name) : nullptr;
+    if (count != 2 || def == nullptr || def->is_structured())
+        return new annote(name, count, nullptr, 0, FALSE, 0, is, syms);
+    /* Only an int record and then a string record are taken apart here;
+     * at the first other byte the annotation is built as always, with
+     * what is read so far. */
+    char tag = is->read_byte();
+    if (tag != 'i')
+        return new annote(name, count, nullptr, 0, TRUE, tag, is, syms);
+    immed first(tag, is, syms);
+    tag = is->read_byte();
+    if (!first.is_integer() || tag != 's')
+        return new annote(name, count, &first, 1, TRUE, tag, is, syms);
+    *line = first.integer();
+    *file = is->read_cached(); /* as the value of an 's' record */
+    return nullptr;
 }
 
 annote::~annote()

@@ -21,6 +21,7 @@
 #include "vorl/dlist.h"
 
 class immed_list;
+struct immed_dataonly;
 class in_stream;
 class out_stream;
 class base_symtab;
@@ -36,6 +37,17 @@ private:
     void *dt; /* owned while nm is registered: immed_list* (flat) or the
                  structure (structured) */
 
+    /* The rest of a record whose name and count are read: first the nread
+     * immediates already read, then (with_tag) the value of a record
+     * whose tag byte is read, then the records left of the count. */
+    annote(char *name, int count, const immed_dataonly *read, int nread,
+           boolean with_tag, char tag, in_stream *is, base_symtab *syms);
+    /* The count of a record's immediates; a negative one ends the run. */
+    static int read_immed_count(in_stream *is, const char *name);
+    void read_data(char *name, int count, const immed_dataonly *read,
+                   int nread, boolean with_tag, char tag, in_stream *is,
+                   base_symtab *syms);
+
 public:
     /* Stores n and d as given; a null d for a registered flat name becomes
      * a new empty immed_list. */
@@ -43,6 +55,12 @@ public:
     /* Reads an annotation record; names never registered are registered on
      * the spot, as flat output annotations, so they survive a rewrite. */
     annote(in_stream *is, base_symtab *syms);
+    /* Reads an annotation record as the constructor above does, except a
+     * "line" record of an int and a string while "line" is registered
+     * flat: nothing is built for it, its values go to *line and *file and
+     * the result is null. */
+    static annote *read_unless_line(in_stream *is, base_symtab *syms,
+                                    int *line, char **file);
     annote(const annote &) = delete;
     annote &operator=(const annote &) = delete;
     ~annote();

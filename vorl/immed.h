@@ -92,6 +92,8 @@ public:
     immed(const immed_dataonly &d) : immed_dataonly(d) {}
     /* Reads an immediate record; references resolve in syms outwards. */
     immed(in_stream *is, base_symtab *syms);
+    /* Reads the value of a record whose tag byte, tag, has been read. */
+    immed(char tag, in_stream *is, base_symtab *syms);
 
     immed_kinds kind() const { return knd; }
     boolean is_integer() const { return knd == im_int; }

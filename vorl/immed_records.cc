@@ -157,6 +157,14 @@ immed::immed(in_stream *is, base_symtab *syms)
     read_value(is->read_byte(), is, syms);
 }
 
+immed::immed(char tag, in_stream *is, base_symtab *syms)
+{
+    knd = im_undef;
+    v.ival = 0;
+    yoff = 0;
+    read_value(tag, is, syms);
+}
+
 void immed::read_value(char tag, in_stream *is, base_symtab *syms)
 {
     switch (tag) {

@@ -174,10 +174,13 @@ void instruction::read_annotes(in_stream *is, base_symtab *syms)
 {
     /* Each annotation record holds at least its name and its count. */
     unsigned n = read_count(is, "annotation", 8);
-    for (unsigned k = 0; k < n; k++) annotes()->append(new annote(is, syms));
     /* Most marks carry one "line" annotation: held compact, it costs the
      * instruction nothing beyond its own word. */
-    if (n == 1) compact_annotes();
+    if (n == 1) {
+        read_lone_annote(is, syms);
+        return;
+    }
+    for (unsigned k = 0; k < n; k++) annotes()->append(new annote(is, syms));
 }
 
 instruction *instruction::read(in_stream *is, base_symtab *syms,

@@ -90,33 +90,32 @@ void vorl_object::expand()
     anl = reinterpret_cast<uintptr_t>(l);
 }
 
-void vorl_object::compact_annotes()
+boolean vorl_object::set_compact(int line, char *file)
 {
     if (sizeof(uintptr_t) < sizeof(uint64_t))
-        return; /* no room for the line beside the file */
-    annote_list *l = list();
-    if (l == nullptr || l->head() == nullptr || l->head() != l->tail())
-        return;
-    annote *an = l->head()->contents;
-    if (k_line == nullptr || an->name() != k_line)
-        return;
-    annote_def *def = lookup_annote(k_line);
-    if (def == nullptr || def->is_structured())
-        return;
-    immed_list *data = static_cast<immed_list *>(an->data());
-    if (data == nullptr || data->head() == nullptr ||
-        data->head()->next() != data->tail())
-        return;
-    const immed &line = data->head()->contents;
-    const immed &file = data->tail()->contents;
-    if (!line.is_integer() || !file.is_string())
-        return;
-    uintptr_t n = line_file_number(file.string());
+        return FALSE; /* no room for the line beside the file */
+    uintptr_t n = line_file_number(file);
     if (n > max_line_file_index)
+        return FALSE;
+    anl = (uintptr_t)((uint64_t)(uint32_t)line << 32) | (n << 1) | 1;
+    return TRUE;
+}
+
+void vorl_object::read_lone_annote(in_stream *is, base_symtab *syms)
+{
+    int line;
+    char *file;
+    annote *an = annote::read_unless_line(is, syms, &line, &file);
+    if (an == nullptr && anl == 0 && set_compact(line, file))
         return;
-    uintptr_t bits = (uintptr_t)((uint64_t)(uint32_t)line.integer() << 32) | (n << 1) | 1;
-    delete l;
-    anl = bits;
+    if (an == nullptr) {
+        immed_dataonly f;
+        f.knd = im_string;
+        f.yoff = 0;
+        f.v.sval = file;
+        an = new annote(k_line, new immed_list(immed(line), immed(f)));
+    }
+    annotes()->append(an);
 }
 
 boolean vorl_object::write_compact_annotes(out_stream *os)

@@ -28,6 +28,7 @@
 class instruction;
 class base_symtab;
 class replacements;
+class in_stream;
 class out_stream;
 
 enum object_kinds {
@@ -55,6 +56,9 @@ private:
     }
     /* Turns the compact form into the list it stands for. */
     void expand();
+    /* Holds (line, file) compact in an object without annotations; FALSE,
+     * changing nothing, when they do not fit the word. */
+    boolean set_compact(int line, char *file);
 
 public:
     vorl_object() : anl(0) {}
@@ -94,10 +98,9 @@ public:
     /* The number of annotations whose names are registered for output. */
     int num_output_annotes();
 
-    /* Keeps a lone flat "line" annotation whose data is an int and a
-     * string in the compact form; anything else is left as it is. The
-     * readers call it once an object's annotations are read. */
-    void compact_annotes();
+    /* Reads the object's one annotation record into its list; a flat
+     * "line" of an int and a string is held compact instead. */
+    void read_lone_annote(in_stream *is, base_symtab *syms);
     /* The annotation count and records of a compact object, as writing the
      * list would give them; FALSE, writing nothing, for any other object. */
     boolean write_compact_annotes(out_stream *os);

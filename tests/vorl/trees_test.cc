@@ -921,6 +921,7 @@ TEST_F(trees, LoneLineAnnotationsReadCompactAndAnswerAsTheList)
         {new immed_list(immed(2147483647), immed("")), false, true},
         {new immed_list(immed(3)), false, false},
         {new immed_list(immed("x.c"), immed(3)), false, false},
+        {new immed_list(immed(3), immed(4)), false, false},
         {new immed_list(immed(3), immed("x.c"), immed(4)), false, false},
         {new immed_list(immed(im_extended_int, "99999999999"), immed("x.c")), false, false},
         {new immed_list(immed(5), immed("x.c")), true, false},
