@@ -17,63 +17,12 @@
  * wrapping, loads and stores through byte copies. The rules are listed in
  * docs/vorl-to-c.md.
  */
+#include <algorithm>
 #include <cstring>
 
 #include "c_writer.h"
+#include "emitted_table.h"
 #include "tools/c_annotes.h"
-
-/* The instructions of one procedure that have been emitted, each with the
- * number of the temporary that holds its value (0: none yet). Open
- * addressing over a power-of-two table at most half full: a slot is 16
- * bytes, where a tree node of a map or set of the standard library costs
- * three to five times that for each of a million instructions. */
-class emitted_table {
-public:
-    /* The entry of i, or null when i has not been emitted. */
-    unsigned *find(instruction *i)
-    {
-        if (slots.empty()) return nullptr;
-        for (size_t k = first(i);; k = (k + 1) & (slots.size() - 1)) {
-            if (slots[k].key == i) return &slots[k].temp;
-            if (slots[k].key == nullptr) return nullptr;
-        }
-    }
-    /* Enters i, which is not there yet, with no temporary. */
-    void enter(instruction *i)
-    {
-        if (2 * (used + 1) > slots.size()) grow();
-        size_t k = first(i);
-        while (slots[k].key != nullptr) k = (k + 1) & (slots.size() - 1);
-        slots[k] = slot{i, 0};
-        used++;
-    }
-
-private:
-    struct slot {
-        instruction *key;
-        unsigned temp;
-    };
-    std::vector<slot> slots;
-    size_t used = 0;
-
-    size_t first(instruction *i) const
-    {
-        uint64_t h = (uint64_t)(uintptr_t)i * 0x9e3779b97f4a7c15ull;
-        return (size_t)(h >> 32) & (slots.size() - 1);
-    }
-    void grow()
-    {
-        std::vector<slot> old;
-        old.swap(slots);
-        slots.assign(old.empty() ? 1024 : 2 * old.size(), slot{nullptr, 0});
-        for (const slot &s : old) {
-            if (s.key == nullptr) continue;
-            size_t k = first(s.key);
-            while (slots[k].key != nullptr) k = (k + 1) & (slots.size() - 1);
-            slots[k] = s;
-        }
-    }
-};
 
 class body_writer {
 public:
@@ -653,6 +602,12 @@ void body_writer::run()
         fail("nested blocks (block symbol tables) are not supported; run vorl-simple first");
     signature();
     locals();
+    unsigned top = 0;
+    size_t count = 0;
+    for (tree_node_list_e *e = tp->body()->head(); e != nullptr; e = e->next(), count++)
+        if (e->contents->is_instr() && ((tree_instr *)e->contents)->instr() != nullptr)
+            top = std::max(top, ((tree_instr *)e->contents)->instr()->number());
+    emitted.expect_numbers(top, count);
     tree_node_list_iter it(tp->body());
     while (!it.is_empty()) {
         tree_node *n = it.step();
