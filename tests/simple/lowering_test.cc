@@ -5,6 +5,10 @@
 // child with their own state.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <set>
+#include <vector>
+
 #include "simple/list_edit.h"
 #include "simple/ops.h"
 #include "simple/regmap.h"
@@ -12,6 +16,7 @@
 #include "simple/simplify.h"
 #include "simple/source_lines.h"
 #include "vorl/fileset_fixture.h"
+#include "vorl/pool.h"
 
 namespace {
 
@@ -407,6 +412,38 @@ TEST_F(Lowering, NoNewMachineRegisters)
     lower();
     EXPECT_EXIT(new_register(simple_type_signed, MACHINE_REG), ::testing::ExitedWithCode(255),
                 "Error: cannot create new MACHINE_REGs, in procedure p \\(");
+}
+
+// Instruction records freed by the raising empty their slabs one after
+// another; an emptied slab goes back to the pools, where the records of
+// the tree being built take it.
+TEST(RecordStore, EmptiedInstructionSlabsServeThePools)
+{
+#ifdef VORL_POOL_OFF
+    GTEST_SKIP() << "every record is an allocation of its own";
+#else
+    std::vector<simple_instr *> records;
+    for (int k = 0; k < 5000; k++)
+        records.push_back(new_instr(NOP_OP, nullptr));
+    std::set<uintptr_t> record_slabs;
+    for (simple_instr *s : records)
+        record_slabs.insert(reinterpret_cast<uintptr_t>(pool_slab_of(s)));
+    ASSERT_GE(record_slabs.size(), 5u);
+    for (simple_instr *s : records)
+        free_instr(s);
+
+    std::vector<void *> blocks;
+    size_t in_record_slabs = 0;
+    for (size_t k = 0; k < 3 * (pool_slab_size / 64); k++) {
+        blocks.push_back(pool_alloc(64));
+        in_record_slabs += record_slabs.count(reinterpret_cast<uintptr_t>(pool_slab_of(blocks.back())));
+    }
+    // All but the slab the store keeps were given back; the 64-byte blocks
+    // that a fresh slab of their own would have held are there.
+    EXPECT_GE(in_record_slabs, 2 * (pool_slab_size / 64) - 64);
+    for (void *b : blocks)
+        pool_free(b);
+#endif
 }
 
 } // namespace
