@@ -414,6 +414,43 @@ TEST_F(Lowering, NoNewMachineRegisters)
                 "Error: cannot create new MACHINE_REGs, in procedure p \\(");
 }
 
+// The body shrinks as the list grows: each node goes once lowered, and the
+// pools hand its memory to the list, which then takes hardly a slab more
+// than the body had.
+TEST_F(Lowering, TheBodyMakesRoomForTheList)
+{
+#ifdef VORL_POOL_OFF
+    GTEST_SKIP() << "every record is an allocation of its own";
+#else
+    const int count = 20000;
+    for (int k = 0; k < count; k++)
+        add(new in_ldc(type_signed, operand(), immed(k)));
+    // The slabs other tests left empty are held aside, so that every slab
+    // the lowering needs beyond what the body gives back is a new one.
+    std::vector<void *> held;
+    while (pool_usage_now().empty_slabs > 0)
+        held.push_back(pool_take_slab());
+    size_t before = pool_usage_now().slabs;
+    simple_instr *list = lower();
+    size_t taken = pool_usage_now().slabs - before;
+    for (void *slab : held)
+        pool_give_slab(slab);
+    size_t list_slabs = count * sizeof(simple_instr) / pool_slab_size;
+    EXPECT_LT(taken, list_slabs / 4);
+    EXPECT_TRUE(body()->is_empty());
+    size_t n = 0;
+    while (list != nullptr) {
+        simple_instr *next = list->next;
+        EXPECT_EQ(list->opcode, LDC_OP);
+        EXPECT_EQ(list->u.ldc.value.u.ival, (long)n);
+        free_instr(list);
+        list = next;
+        n++;
+    }
+    EXPECT_EQ(n, (size_t)count);
+#endif
+}
+
 // Instruction records freed by the raising empty their slabs one after
 // another; an emptied slab goes back to the pools, where the records of
 // the tree being built take it.
