@@ -629,8 +629,28 @@ static void simplify_instr(tree_node *tn, void *)
 
 /* Takes node tn out of body and destroys it, with its instruction and
  * the instruction's annotations. */
+/* The last lowered node that carries a position (a "line" annotation on
+ * it, or on its mark instruction): the diagnostics find an instruction's
+ * line by walking back from it to the nearest such node, so that node
+ * stays while the nodes after it go, and goes (if it was due to) once a
+ * later one takes its place. */
+static tree_node *position_node = nullptr;
+static boolean position_node_due = FALSE;
+
+static boolean carries_position(tree_node *tn)
+{
+    if (tn->peek_annote(k_line) != nullptr)
+        return TRUE;
+    instruction *in = tn->is_instr() ? ((tree_instr *)tn)->instr() : nullptr;
+    return in != nullptr && in->opcode() == io_mrk && in->peek_annote(k_line) != nullptr;
+}
+
 static void destroy_node(tree_node_list *body, tree_node *tn)
 {
+    if (tn == position_node) {
+        position_node_due = TRUE;
+        return;
+    }
     delete body->remove(tn->list_e());
     delete tn;
 }
@@ -645,6 +665,14 @@ static void destroy_node(tree_node_list *body, tree_node *tn)
  * back (a corrupt body) stays for the sweep after the lowering. */
 static void release_lowered(tree_node_list *body, tree_node *tn)
 {
+    if (carries_position(tn)) {
+        tree_node *old = position_node;
+        boolean due = position_node_due;
+        position_node = tn;
+        position_node_due = FALSE;
+        if (old != nullptr && due)
+            destroy_node(body, old);
+    }
     instruction *in = ((tree_instr *)tn)->instr();
     if (in == nullptr)
         return;
@@ -666,6 +694,8 @@ static void release_lowered(tree_node_list *body, tree_node *tn)
  * clue that errors name, releasing each once lowered. */
 static void lower_and_release(tree_node_list *body)
 {
+    position_node = nullptr;
+    position_node_due = FALSE;
     tree_node_list_e *e = body->head();
     while (e != nullptr) {
         tree_node *tn = e->contents;
@@ -676,6 +706,7 @@ static void lower_and_release(tree_node_list *body)
         pop_clue(tn);
         release_lowered(body, tn);
     }
+    position_node = nullptr;
 }
 
 /* Temporaries are entered in list order, but a file written by an earlier

@@ -368,6 +368,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoweringFileDeathTest, ::testing::ValuesIn(file_
                              return n;
                          });
 
+// The lowering frees what it has lowered, but an error further on still
+// names the line of the last mark before it: that mark outlives the nodes
+// after it. (The first mark gives its line to the raising, so it is the
+// second one that counts.)
+TEST_F(Lowering, AnErrorNamesTheLineOfTheLastMarkBeforeIt)
+{
+    var_sym *x = local(this);
+    for (unsigned line : {3u, 7u}) {
+        in_rrr *mrk = new in_rrr(io_mrk, type_void);
+        mrk->append_annote(k_line, new immed_list(immed(line), immed("a.c")));
+        add(mrk);
+        for (int k = 0; k < 3; k++)
+            add(new in_ldc(type_signed, operand(x), immed(k)));
+    }
+    in_ldc *c = new in_ldc(type_signed, operand(), immed(5));
+    add(c);
+    add(new in_rrr(io_add, type_signed, operand(x), operand(c), operand()));
+    EXPECT_EXIT(lower(), ::testing::ExitedWithCode(1),
+                "a\\.c:7:Error.*add instruction 0 has no second source operand");
+}
+
 // A pass may ask for any integer width: an existing type is reused, a new
 // one is installed once in the global table.
 TEST_F(Lowering, IntegerTypesOfAnyWidth)
