@@ -269,8 +269,31 @@ public:
 
 /* Both walk the expression tree with a stack of their own, so that a tree
  * of any depth is handled without recursing once per level. */
+/* A source names a sub-expression unless it is the root of a node of its
+ * own (operand::is_expr). */
+static inline boolean names_subexpr(operand s)
+{
+    if (!s.is_instr()) return FALSE;
+    instruction *v = s.instr();
+    return v->parent() == nullptr || v->parent()->instr() != v;
+}
+
 void instruction::set_parent(tree_instr *p)
 {
+    /* Most instructions (all of a flat list's) have no sub-expression:
+     * they are done without a walk. */
+    {
+        vorl_assert_message((par == nullptr) || (p == nullptr),
+                            ("instruction::set_parent - already have a "
+                             "parent"));
+        unsigned ns = num_srcs();
+        unsigned n = 0;
+        while (n < ns && !names_subexpr(*get_src_ptr(n))) n++;
+        if (n == ns) {
+            par = p;
+            return;
+        }
+    }
     walk_stack todo;
     instruction *i = this;
     for (;;) {

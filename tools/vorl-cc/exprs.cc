@@ -311,6 +311,16 @@ uint8_t translator::properties(const clang::Expr *e)
             o.first = llvm::cast<clang::BinaryOperator>(x)->getLHS();
             o.second = llvm::cast<clang::BinaryOperator>(x)->getRHS();
             break;
+        case clang::Stmt::ArraySubscriptExprClass:
+            o.first = llvm::cast<clang::ArraySubscriptExpr>(x)->getLHS();
+            o.second = llvm::cast<clang::ArraySubscriptExpr>(x)->getRHS();
+            break;
+        case clang::Stmt::UnaryOperatorClass:
+            o.first = llvm::cast<clang::UnaryOperator>(x)->getSubExpr();
+            break;
+        case clang::Stmt::CStyleCastExprClass:
+            o.first = llvm::cast<clang::CStyleCastExpr>(x)->getSubExpr();
+            break;
         default:
             o.general = true;
             o.next = x->child_begin();
