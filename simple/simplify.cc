@@ -85,6 +85,14 @@ void forget_var_roots()
  * number that no earlier run can have handed out marks a corrupt file. */
 static boolean reg_number(vorl_object *obj, int *num)
 {
+    immed held[2];
+    if (obj->peek_compact_immeds(k_simple_reg, held) == 1) {
+        if (held[0].integer() < 1 || held[0].integer() >= max_file_reg_number)
+            error_line(1, obj, "malformed \"%s\" annotation%s", k_simple_reg,
+                       in_file().c_str());
+        *num = held[0].integer();
+        return TRUE;
+    }
     immed_list *il = (immed_list *)obj->peek_annote(k_simple_reg);
     if (il == nullptr)
         return FALSE;
@@ -133,7 +141,7 @@ static simple_reg *needed_source(operand r, instruction *in, const char *which)
 
 static void attach_reg_number(vorl_object *obj, int num)
 {
-    obj->append_annote(k_simple_reg, new immed_list(immed(num)));
+    obj->append_int_annote(k_simple_reg, num);
 }
 
 /* The name a register's symbol record holds in its own block, just past
@@ -496,6 +504,16 @@ static unsigned mark_line = 0;
 
 static void note_mark_position(instruction *mrk)
 {
+    /* A line read from a file is held compact: read without building the
+     * list it stands for. */
+    immed held[2];
+    if (mrk->peek_compact_immeds(k_line, held) == 2) {
+        if (held[0].is_unsigned_int() && held[1].is_string()) {
+            mark_line = held[0].unsigned_int();
+            mark_file = held[1].string();
+        }
+        return;
+    }
     immed_list *iml = mrk->are_annotations() ? (immed_list *)mrk->peek_annote(k_line) : nullptr;
     if (iml == nullptr || iml->count() != 2)
         return;
@@ -639,10 +657,10 @@ static boolean position_node_due = FALSE;
 
 static boolean carries_position(tree_node *tn)
 {
-    if (tn->peek_annote(k_line) != nullptr)
+    if (tn->has_annote(k_line))
         return TRUE;
     instruction *in = tn->is_instr() ? ((tree_instr *)tn)->instr() : nullptr;
-    return in != nullptr && in->opcode() == io_mrk && in->peek_annote(k_line) != nullptr;
+    return in != nullptr && in->opcode() == io_mrk && in->has_annote(k_line);
 }
 
 static void destroy_node(tree_node_list *body, tree_node *tn)

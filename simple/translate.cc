@@ -491,7 +491,7 @@ static boolean translate_instr(simple_instr *s)
         int num = dst->num;
         if (!temps.written(num))
             num = fresh_register_number();
-        in->append_annote(k_simple_reg, new immed_list(immed(num)));
+        in->append_int_annote(k_simple_reg, num);
     }
     return end_of_block;
 }

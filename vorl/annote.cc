@@ -83,25 +83,35 @@ void annote::read_data(char *name, int count, const immed_dataonly *read,
         register_annote(new annote_def(nm, TRUE));
 }
 
-annote *annote::read_unless_line(in_stream *is, base_symtab *syms, int *line,
-                                 char **file)
+annote *annote::read_unless_compact(in_stream *is, base_symtab *syms,
+                                    char **name_out, int *value, char **file)
 {
     char *name = is->read_cached();
     int count = read_immed_count(is, name);
-    annote_def *def = (name == k_line) ? lookup_annote(name) : nullptr;
-    if (count != 2 || def == nullptr || def->is_structured())
+    annote_def *def = (count == 2 && name == k_line) || count == 1
+        ? lookup_annote(name) : nullptr;
+    if (def == nullptr || def->is_structured())
         return new annote(name, count, nullptr, 0, FALSE, 0, is, syms);
-    /* Only an int record and then a string record are taken apart here;
-     * at the first other byte the annotation is built as always, with
-     * what is read so far. */
+    /* Only an int record, then for "line" a string record, are taken
+     * apart here; at the first other byte the annotation is built as
+     * always, with what is read so far. */
     char tag = is->read_byte();
     if (tag != 'i')
         return new annote(name, count, nullptr, 0, TRUE, tag, is, syms);
     immed first(tag, is, syms);
+    if (!first.is_integer())
+        return new annote(name, count, &first, 1, FALSE, 0, is, syms);
+    if (count == 1) {
+        *name_out = name;
+        *value = first.integer();
+        *file = nullptr;
+        return nullptr;
+    }
     tag = is->read_byte();
-    if (!first.is_integer() || tag != 's')
+    if (tag != 's')
         return new annote(name, count, &first, 1, TRUE, tag, is, syms);
-    *line = first.integer();
+    *name_out = name;
+    *value = first.integer();
     *file = is->read_cached(); /* as the value of an 's' record */
     return nullptr;
 }

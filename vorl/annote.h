@@ -55,12 +55,13 @@ public:
     /* Reads an annotation record; names never registered are registered on
      * the spot, as flat output annotations, so they survive a rewrite. */
     annote(in_stream *is, base_symtab *syms);
-    /* Reads an annotation record as the constructor above does, except a
-     * "line" record of an int and a string while "line" is registered
-     * flat: nothing is built for it, its values go to *line and *file and
-     * the result is null. */
-    static annote *read_unless_line(in_stream *is, base_symtab *syms,
-                                    int *line, char **file);
+    /* Reads an annotation record as the constructor above does, except
+     * two shapes of a name registered flat: a "line" record of an int and
+     * a string, and any record of one int. Nothing is built for those:
+     * the name goes to *name, the int to *value, the string (null for the
+     * one-int shape) to *file, and the result is null. */
+    static annote *read_unless_compact(in_stream *is, base_symtab *syms,
+                                       char **name, int *value, char **file);
     annote(const annote &) = delete;
     annote &operator=(const annote &) = delete;
     ~annote();

@@ -14,6 +14,12 @@
  * is registered once, flat, when the library starts, and a registration is
  * never taken back, so the compact form never outlives the meaning it
  * stands for.
+ *
+ * A lone annotation of one int under a name registered flat (the register
+ * number the raising puts on each instruction that defines a temporary,
+ * as written and read back) is held the same way: the int in the high 32
+ * bits, the index of the name in a table of names seen. Bit 1 tells the
+ * two kinds apart.
  */
 #include "vorl/vorlobj.h"
 
@@ -35,7 +41,8 @@ std::unordered_map<char *, uintptr_t> *line_file_index = nullptr;
 char *last_line_file = nullptr;
 uintptr_t last_line_index = 0;
 
-const uintptr_t max_line_file_index = 0x7fffffff;
+const uintptr_t max_compact_index = 0x3fffffff;
+const uintptr_t compact_int_bit = 2;
 
 uintptr_t line_file_number(char *file)
 {
@@ -59,9 +66,40 @@ uintptr_t line_file_number(char *file)
     return n;
 }
 
-int compact_line(uintptr_t bits)
+/* The names of compact one-int annotations, each once: a handful, so a
+ * scan finds them. */
+std::vector<char *> *int_names = nullptr;
+
+uintptr_t int_name_number(char *name)
+{
+    if (int_names == nullptr)
+        int_names = new std::vector<char *>;
+    for (size_t n = 0; n < int_names->size(); n++) {
+        if ((*int_names)[n] == name)
+            return n;
+    }
+    int_names->push_back(name);
+    return int_names->size() - 1;
+}
+
+boolean is_compact_int(uintptr_t bits)
+{
+    return (bits & compact_int_bit) != 0;
+}
+
+int compact_value(uintptr_t bits)
 {
     return (int)(uint32_t)((uint64_t)bits >> 32);
+}
+
+uintptr_t compact_index(uintptr_t bits)
+{
+    return (bits >> 2) & max_compact_index;
+}
+
+char *compact_name(uintptr_t bits)
+{
+    return is_compact_int(bits) ? (*int_names)[compact_index(bits)] : k_line;
 }
 
 immed compact_file(uintptr_t bits)
@@ -69,8 +107,16 @@ immed compact_file(uintptr_t bits)
     immed_dataonly d;
     d.knd = im_string;
     d.yoff = 0;
-    d.v.sval = (*line_files)[(bits >> 1) & max_line_file_index];
+    d.v.sval = (*line_files)[compact_index(bits)];
     return immed(d);
+}
+
+/* The immediates the word stands for: the int, then for a line the file. */
+immed_list *compact_immeds(uintptr_t bits)
+{
+    if (is_compact_int(bits))
+        return new immed_list(immed(compact_value(bits)));
+    return new immed_list(immed(compact_value(bits)), compact_file(bits));
 }
 
 } // namespace
@@ -84,9 +130,8 @@ void vorl_object::expand()
 {
     uintptr_t bits = anl;
     anl = 0;
-    immed_list *data = new immed_list(immed(compact_line(bits)), compact_file(bits));
     annote_list *l = new annote_list;
-    l->append(new annote(k_line, data));
+    l->append(new annote(compact_name(bits), compact_immeds(bits)));
     anl = reinterpret_cast<uintptr_t>(l);
 }
 
@@ -95,25 +140,45 @@ boolean vorl_object::set_compact(int line, char *file)
     if (sizeof(uintptr_t) < sizeof(uint64_t))
         return FALSE; /* no room for the line beside the file */
     uintptr_t n = line_file_number(file);
-    if (n > max_line_file_index)
+    if (n > max_compact_index)
         return FALSE;
-    anl = (uintptr_t)((uint64_t)(uint32_t)line << 32) | (n << 1) | 1;
+    anl = (uintptr_t)((uint64_t)(uint32_t)line << 32) | (n << 2) | 1;
+    return TRUE;
+}
+
+boolean vorl_object::set_compact_int(char *name, int value)
+{
+    if (sizeof(uintptr_t) < sizeof(uint64_t))
+        return FALSE;
+    annote_def *def = lookup_annote(name);
+    if (def == nullptr || def->is_structured())
+        return FALSE; /* its data would not be an immediate list */
+    uintptr_t n = int_name_number(name);
+    if (n > max_compact_index)
+        return FALSE;
+    anl = (uintptr_t)((uint64_t)(uint32_t)value << 32) | (n << 2) | compact_int_bit | 1;
     return TRUE;
 }
 
 void vorl_object::read_lone_annote(in_stream *is, base_symtab *syms)
 {
-    int line;
+    char *name;
+    int value;
     char *file;
-    annote *an = annote::read_unless_line(is, syms, &line, &file);
-    if (an == nullptr && anl == 0 && set_compact(line, file))
+    annote *an = annote::read_unless_compact(is, syms, &name, &value, &file);
+    if (an == nullptr && anl == 0 &&
+        (file != nullptr ? set_compact(value, file) : set_compact_int(name, value)))
         return;
     if (an == nullptr) {
-        immed_dataonly f;
-        f.knd = im_string;
-        f.yoff = 0;
-        f.v.sval = file;
-        an = new annote(k_line, new immed_list(immed(line), immed(f)));
+        immed_list *data = new immed_list(immed(value));
+        if (file != nullptr) {
+            immed_dataonly f;
+            f.knd = im_string;
+            f.yoff = 0;
+            f.v.sval = file;
+            data->append(immed(f));
+        }
+        an = new annote(name, data);
     }
     annotes()->append(an);
 }
@@ -122,17 +187,49 @@ boolean vorl_object::write_compact_annotes(out_stream *os)
 {
     if (!is_compact())
         return FALSE;
-    annote_def *def = lookup_annote(k_line);
+    char *name = compact_name(anl);
+    annote_def *def = lookup_annote(name);
     if ((def == nullptr) || !def->output()) {
         os->write_int(0);
         return TRUE;
     }
     os->write_int(1);
-    os->write_cached(k_line);
-    os->write_int(2);
-    immed(compact_line(anl)).write(os);
-    compact_file(anl).write(os);
+    os->write_cached(name);
+    boolean is_int = is_compact_int(anl);
+    os->write_int(is_int ? 1 : 2);
+    immed(compact_value(anl)).write(os);
+    if (!is_int)
+        compact_file(anl).write(os);
     return TRUE;
+}
+
+void vorl_object::append_int_annote(char *name, int value)
+{
+    if (anl == 0 && set_compact_int(name, value))
+        return;
+    append_annote(name, new immed_list(immed(value)));
+}
+
+int vorl_object::peek_compact_immeds(const char *name, immed *values)
+{
+    if (!is_compact() || name != compact_name(anl))
+        return 0;
+    values[0] = immed(compact_value(anl));
+    if (is_compact_int(anl))
+        return 1;
+    values[1] = compact_file(anl);
+    return 2;
+}
+
+boolean vorl_object::has_annote(const char *name)
+{
+    if (is_compact())
+        return name == compact_name(anl);
+    annote_list *l = list();
+    if (l == nullptr)
+        return FALSE;
+    annote *an = l->peek_annote(name);
+    return (an != nullptr) && (an->data() != nullptr);
 }
 
 boolean vorl_object::are_annotations()
@@ -179,7 +276,7 @@ void vorl_object::set_annote(char *name, void *data)
 void *vorl_object::get_annote(const char *name)
 {
     if (is_compact()) {
-        if (name != k_line)
+        if (name != compact_name(anl))
             return nullptr;
         expand();
     }
@@ -200,7 +297,7 @@ void *vorl_object::get_annote(const char *name)
 void *vorl_object::peek_annote(const char *name)
 {
     if (is_compact()) {
-        if (name != k_line)
+        if (name != compact_name(anl))
             return nullptr;
         expand();
     }
@@ -214,7 +311,7 @@ void *vorl_object::peek_annote(const char *name)
 int vorl_object::num_output_annotes()
 {
     if (is_compact()) {
-        annote_def *def = lookup_annote(k_line);
+        annote_def *def = lookup_annote(compact_name(anl));
         return ((def != nullptr) && def->output()) ? 1 : 0;
     }
     annote_list *anl = list();
@@ -359,10 +456,12 @@ void vorl_object::print_annotes(FILE *fp, int depth)
         /* As annote::print shows a flat annotation. */
         fputc('\n', fp);
         vorl_indent(fp, depth);
-        fprintf(fp, "[\"%s\": ", k_line);
-        immed(compact_line(anl)).print(fp);
-        fputc(' ', fp);
-        compact_file(anl).print(fp);
+        fprintf(fp, "[\"%s\": ", compact_name(anl));
+        immed(compact_value(anl)).print(fp);
+        if (!is_compact_int(anl)) {
+            fputc(' ', fp);
+            compact_file(anl).print(fp);
+        }
         fputc(']', fp);
         return;
     }

@@ -25,6 +25,7 @@
 #include "vorl/pool.h"
 #include "vorl/annote.h"
 
+class immed;
 class instruction;
 class base_symtab;
 class replacements;
@@ -44,9 +45,11 @@ enum object_kinds {
 class vorl_object {
 private:
     /* Null until annotes() is first called; else either the list (owned),
-     * or, with the low bit set, a lone flat "line" annotation of an int and
-     * a string: the int in the high 32 bits, above the tag bit the index of
-     * the file name in a table of the names seen (vorlobj.cc). */
+     * or, with the low bit set, a lone flat annotation held in the word:
+     * bit 1 clear, a "line" of an int and a string (the int in the high 32
+     * bits, from bit 2 the index of the file name in a table of the names
+     * seen); bit 1 set, one int under a name registered flat (the int in
+     * the high 32 bits, from bit 2 the index of the name). See vorlobj.cc. */
     uintptr_t anl;
 
     boolean is_compact() const { return (anl & 1) != 0; }
@@ -59,6 +62,8 @@ private:
     /* Holds (line, file) compact in an object without annotations; FALSE,
      * changing nothing, when they do not fit the word. */
     boolean set_compact(int line, char *file);
+    /* Likewise one int under a name registered flat. */
+    boolean set_compact_int(char *name, int value);
 
 public:
     vorl_object() : anl(0) {}
@@ -94,6 +99,16 @@ public:
     void *get_annote(const char *name);
     /* The data of the first annotation named `name`, or null. */
     void *peek_annote(const char *name);
+    /* As append_annote(name, new immed_list(immed(value))); an object with
+     * no other annotation holds it in its own word. */
+    void append_int_annote(char *name, int value);
+    /* Whether peek_annote(name) would give data, without building the list
+     * a compact annotation stands for. */
+    boolean has_annote(const char *name);
+    /* When the annotation named `name` is held compact, its immediates (at
+     * most two) go to values and their count is the result; 0 otherwise,
+     * and then peek_annote answers. Builds nothing. */
+    int peek_compact_immeds(const char *name, immed *values);
 
     /* The number of annotations whose names are registered for output. */
     int num_output_annotes();

@@ -919,7 +919,7 @@ TEST_F(trees, LoneLineAnnotationsReadCompactAndAnswerAsTheList)
         {new immed_list(immed(-1), immed("y.h")), false, true},
         {new immed_list(immed(-2147483647 - 1), immed("x.c")), false, true},
         {new immed_list(immed(2147483647), immed("")), false, true},
-        {new immed_list(immed(3)), false, false},
+        {new immed_list(immed(3)), false, true},  // a lone one-int annotation
         {new immed_list(immed("x.c"), immed(3)), false, false},
         {new immed_list(immed(3), immed(4)), false, false},
         {new immed_list(immed(3), immed("x.c"), immed(4)), false, false},
@@ -1006,5 +1006,168 @@ TEST_F(trees, LoneLineAnnotationsReadCompactAndAnswerAsTheList)
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ((*moved)[0], immed(8));
     delete mrk;
+    delete back;
+}
+
+// A lone annotation of one int under a name registered flat (the raising's
+// register numbers) is held in the object's word, made through
+// append_int_annote or read from a file; every other shape stays a list.
+// Either way readers see what the list form gives: printing, the records
+// written, the data handed out and changed, the copies, and the accessors
+// that look without building anything.
+TEST_F(trees, LoneIntAnnotationsHeldCompactAnswerAsTheList)
+{
+    static char *reg = nullptr, *quiet = nullptr;
+    if (reg == nullptr) {
+        reg = lexicon->enter("test_reg_number")->sp;
+        register_annote(new annote_def(reg, TRUE));
+        quiet = lexicon->enter("test_reg_unwritten")->sp;
+        register_annote(new annote_def(quiet, FALSE));
+    }
+    char *other = k_history;
+    struct shape {
+        char *name;
+        immed_list *data;  // the list form's data
+        bool extra;        // a second annotation after it
+        bool made_compact; // through append_int_annote
+        bool read_compact; // after writing and reading
+    };
+    std::vector<shape> shapes = {
+        {reg, new immed_list(immed(7)), false, true, true},
+        {reg, new immed_list(immed(0)), false, true, true},
+        {reg, new immed_list(immed(-1)), false, true, true},
+        {reg, new immed_list(immed(-2147483647 - 1)), false, true, true},
+        {reg, new immed_list(immed(2147483647)), false, true, true},
+        {quiet, new immed_list(immed(5)), false, true, false},  // written as none
+        {reg, new immed_list(immed(4)), true, true, false},
+        {reg, new immed_list(immed("x")), false, false, false},
+        {reg, new immed_list(immed(im_extended_int, "99999999999")), false, false, false},
+        {reg, new immed_list(immed(1), immed(2)), false, false, false},
+    };
+    // The annotation lines of an instruction's printed form.
+    auto annotations = [](instruction *in) {
+        std::string t = printed_instr(in);
+        return t.substr(t.find('\n') + 1);
+    };
+    tree_node_list made, listed;
+    std::vector<std::string> list_forms;
+    for (shape &s : shapes) {
+        instruction *as_list = ldc(1, operand(a));
+        as_list->append_annote(s.name, s.data);
+        instruction *as_int = ldc(1, operand(a));
+        if (s.data->count() == 1 && s.data->head()->contents.is_integer())
+            as_int->append_int_annote(s.name, s.data->head()->contents.integer());
+        else
+            as_int->append_annote(s.name, s.data->clone());
+        if (s.extra) {
+            as_list->append_annote(other, new immed_list(immed("h")));
+            as_int->append_annote(other, new immed_list(immed("h")));
+        }
+        EXPECT_EQ(held_compact(as_int), s.made_compact && !s.extra) << list_forms.size();
+        list_forms.push_back(printed_instr(as_list));
+        EXPECT_EQ(printed_instr(as_int), list_forms.back());
+        EXPECT_EQ(as_int->num_output_annotes(), as_list->num_output_annotes());
+        listed.append(node(as_list));
+        made.append(node(as_int));
+    }
+    p->block()->number_instrs();
+
+    // The compact objects write the very records the lists do, and read
+    // back as they were written.
+    std::string from_lists, from_made, again;
+    delete write_and_read(&listed, p->block(), &from_lists);
+    tree_node_list *back = write_and_read(&made, p->block(), &from_made);
+    EXPECT_EQ(from_made, from_lists);
+    ASSERT_EQ(back->count(), (int)shapes.size());
+    for (size_t k = 0; k < shapes.size(); k++) {
+        instruction *in = instr_of((*back)[k]);
+        EXPECT_EQ(held_compact(in), shapes[k].read_compact) << k;
+        if (shapes[k].name != quiet) {  // written as none
+            EXPECT_EQ(printed_instr(in), list_forms[k]) << k;
+        }
+        immed held[2];
+        EXPECT_EQ(in->peek_compact_immeds(shapes[k].name, held),
+                  shapes[k].read_compact ? 1 : 0) << k;
+        if (shapes[k].read_compact) {
+            EXPECT_EQ(held[0], shapes[k].data->head()->contents) << k;
+        }
+        EXPECT_EQ(in->has_annote(shapes[k].name), shapes[k].name != quiet) << k;
+        // Looking at or for other names neither finds anything nor expands.
+        EXPECT_EQ(in->peek_annote(other) != nullptr, shapes[k].extra) << k;
+        EXPECT_EQ(in->peek_compact_immeds(k_line, held), 0) << k;
+        EXPECT_FALSE(in->has_annote(k_line)) << k;
+        EXPECT_EQ(in->get_annote(k_block), nullptr);
+        EXPECT_EQ(held_compact(in), shapes[k].read_compact) << k;
+    }
+    delete write_and_read(back, p->block(), &again);
+    EXPECT_EQ(again, from_made);
+
+    // The data handed out is the list; a change through it is seen.
+    instruction *r0 = instr_of((*back)[0]);
+    immed_list *data = (immed_list *)r0->peek_annote(reg);
+    ASSERT_NE(data, nullptr);
+    EXPECT_FALSE(held_compact(r0));
+    ASSERT_EQ(data->count(), 1);
+    EXPECT_EQ((*data)[0], immed(7));
+    data->head()->contents = immed(8);
+    EXPECT_EQ(annotations(r0), "    [\"test_reg_number\": 8]\n");
+
+    // Copies carry the same annotation.
+    instruction *r1 = instr_of((*back)[1]);
+    ASSERT_TRUE(held_compact(r1));
+    instruction *copy = r1->clone(pst);
+    EXPECT_EQ(printed_instr(copy), printed_instr(r1));
+    immed_list *copied = (immed_list *)copy->peek_annote(reg);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->count(), 1);
+    EXPECT_EQ((*copied)[0], immed(0));
+    delete copy;
+
+    // Taken off, replaced, added to, moved to a mark: as with the list.
+    instruction *r2 = instr_of((*back)[2]);
+    immed_list *taken = (immed_list *)r2->get_annote(reg);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ((*taken)[0], immed(-1));
+    EXPECT_FALSE(r2->are_annotations());
+    EXPECT_FALSE(r2->has_annote(reg));
+    delete taken;
+    instruction *r3 = instr_of((*back)[3]);
+    ASSERT_TRUE(held_compact(r3));
+    r3->set_annote(reg, new immed_list(immed(9)));
+    EXPECT_EQ(annotations(r3), "    [\"test_reg_number\": 9]\n");
+    instruction *r4 = instr_of((*back)[4]);
+    ASSERT_TRUE(held_compact(r4));
+    r4->append_int_annote(reg, 3);  // a second one: the list
+    EXPECT_FALSE(held_compact(r4));
+    EXPECT_EQ(annotations(r4),
+              "    [\"test_reg_number\": 2147483647]\n    [\"test_reg_number\": 3]\n");
+    in_rrr *mrk = new in_rrr(io_mrk, type_void);
+    instruction *r1_again = instr_of((*back)[1]);
+    r1_again->annotes_to_mrk(mrk);
+    EXPECT_FALSE(r1_again->are_annotations());
+    immed_list *moved = (immed_list *)mrk->peek_annote(reg);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ((*moved)[0], immed(0));
+    delete mrk;
+    delete back;
+}
+
+// A line read from a file is answered without building its list.
+TEST_F(trees, ACompactLineIsPeekedWithoutItsList)
+{
+    tree_node_list l;
+    in_rrr *mrk = new in_rrr(io_mrk, type_void);
+    mrk->append_annote(k_line, new immed_list(immed(12), immed("q.c")));
+    l.append(node(mrk));
+    p->block()->number_instrs();
+    tree_node_list *back = write_and_read(&l, p->block(), nullptr);
+    instruction *in = instr_of((*back)[0]);
+    ASSERT_TRUE(held_compact(in));
+    immed held[2];
+    ASSERT_EQ(in->peek_compact_immeds(k_line, held), 2);
+    EXPECT_EQ(held[0], immed(12));
+    EXPECT_EQ(held[1].string(), lexicon->enter("q.c")->sp);
+    EXPECT_TRUE(in->has_annote(k_line));
+    EXPECT_TRUE(held_compact(in));
     delete back;
 }
