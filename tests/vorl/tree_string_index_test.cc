@@ -358,6 +358,67 @@ TEST(TsPtrIndexTest, PointersAsKeys)
         ASSERT_EQ(p.lookup(&block[i]), data(i + 10)) << i;
 }
 
+// Entries and removals in a random order, over keys that crowd the same
+// slots (addresses a few bytes apart, small IDs and null): every lookup
+// agrees with a std::map, and the dumps show the trie a tree_string_index
+// grows from the same history of key texts, removals included (the trie's
+// own entry records, whose addresses are masked).
+TEST(TsPtrIndexTest, RandomHistoryAgreesWithMapAndTrie)
+{
+    std::vector<char> block(300);
+    std::vector<const void *> keys;
+    for (size_t i = 0; i < block.size(); i++)
+        keys.push_back(&block[i]);
+    for (uintptr_t v = 0; v < 40; v++)
+        keys.push_back(reinterpret_cast<const void *>(v));
+    ts_ptr_index p;
+    tree_string_index t('0', '9', 4);
+    std::map<const void *, si_entry *> model;
+    std::mt19937 rng(19);
+    auto text = [](const void *k) {
+        char b[32];
+        snprintf(b, sizeof b, "%p", k);
+        return std::string(b);
+    };
+    auto same_dumps = [&]() {
+        EXPECT_EQ(mask_entries(printed([&](FILE *fp) { p.development_dump(fp, nullptr); })),
+                  mask_entries(printed([&](FILE *fp) { t.development_dump(fp, nullptr); })));
+        EXPECT_EQ(mask_entries(printed([&](FILE *fp) { p.development_internals_dump(fp); })),
+                  mask_entries(printed([&](FILE *fp) { t.development_internals_dump(fp); })));
+        EXPECT_EQ(printed([&](FILE *fp) { p.development_stats_dump(fp); }),
+                  printed([&](FILE *fp) { t.development_stats_dump(fp); }));
+    };
+    for (int step = 0; step < 6000; step++) {
+        const void *k = keys[rng() % keys.size()];
+        auto found = model.find(k);
+        if (found == model.end()) {
+            void *d = data(step + 1);
+            si_entry *e = p.enter(k, d);
+            ASSERT_NE(e, nullptr) << step;
+            model[k] = e;
+            t.enter(text(k).c_str(), d);
+        } else if (rng() % 3 != 0) {
+            p.remove_entry(found->second);
+            model.erase(found);
+            t.remove_entry(t.lookup_entry(text(k).c_str()));
+        } else {
+            EXPECT_EQ(p.enter(k, data(1)), nullptr) << step;
+        }
+        if (step % 500 == 0) {
+            for (const void *q : keys) {
+                auto m = model.find(q);
+                ASSERT_EQ(p.lookup_entry(q), m == model.end() ? nullptr : m->second) << step;
+                ASSERT_EQ(p.exists(q), m != model.end()) << step;
+            }
+            if (step % 1500 == 0)
+                same_dumps();
+        }
+    }
+    same_dumps();
+    for (auto &m : model)
+        ASSERT_EQ(p.lookup(m.first), m.second->data_value());
+}
+
 TEST(TsPtrIndexTest, KeysAreSpelledAsPrintfSpellsPointers)
 {
     // The dump shows each key: it must be the "%p" text of the pointer,
