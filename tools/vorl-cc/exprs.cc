@@ -63,6 +63,15 @@ static const clang::Expr *strip(const clang::Expr *e)
     }
 }
 
+site::operator clang::SourceLocation() const
+{
+    if (tr != nullptr) {
+        loc = tr->begin_loc(s);
+        tr = nullptr;
+    }
+    return loc;
+}
+
 static bool is_pending(operand v)
 {
     return v.is_instr() && v.instr()->dst_op().is_null();
@@ -422,7 +431,7 @@ static bool same_int_kind(type_node *a, type_node *b)
 }
 
 operand translator::convert(operand v, clang::QualType from, clang::QualType to,
-                            clang::SourceLocation where)
+                            site where)
 {
     type_node *f = value_type(from, where);
     type_node *t = value_type(to, where);
@@ -679,7 +688,7 @@ static if_ops binary_opcode(clang::BinaryOperatorKind op, bool is_signed)
 
 /* l op r in the computation type ct, for integers and floats. */
 static operand arith(translator &tr, clang::BinaryOperatorKind op, operand l, operand r,
-                     clang::QualType ct, clang::QualType lhs_type, clang::SourceLocation where)
+                     clang::QualType ct, clang::QualType lhs_type, site where)
 {
     bool is_signed = lhs_type->isSignedIntegerOrEnumerationType();
     if_ops o = binary_opcode(op, is_signed);
@@ -689,7 +698,7 @@ static operand arith(translator &tr, clang::BinaryOperatorKind op, operand l, op
 
 /* Comparisons give an int. */
 static operand compare(translator &tr, clang::BinaryOperatorKind op, operand l, operand r,
-                       clang::QualType result, clang::SourceLocation where)
+                       clang::QualType result, site where)
 {
     type_node *t = tr.value_type(result, where);
     switch (op) {
@@ -755,7 +764,7 @@ static address_plan plan_address(translator &tr, operand a)
     return p;
 }
 
-static operand one_of(translator &tr, clang::QualType t, clang::SourceLocation where)
+static operand one_of(translator &tr, clang::QualType t, site where)
 {
     type_node *vt = tr.value_type(t, where);
     if (t->isRealFloatingType()) return tr.float_const(vt, llvm::APFloat(tr.ctx.getFloatTypeSemantics(t), 1));
@@ -1086,7 +1095,7 @@ static operand object_cast(translator &tr, const clang::CastExpr *c, bool want)
  * nodes that the walk does not take apart; t is e's type and where is
  * where e begins. Their operands are walks of their own. */
 static operand node_value(translator &tr, const clang::Expr *e, clang::QualType t,
-                          clang::SourceLocation where, bool want)
+                          site where, bool want)
 {
     switch (e->getStmtClass()) {
     case clang::Stmt::ImplicitCastExprClass:
@@ -1277,7 +1286,7 @@ private:
     struct frame {
         frame_kind kind;
         const clang::Expr *e;       /* the node */
-        clang::SourceLocation where;
+        site where;
         int step = 0;
         bool flag = false;          /* want (value nodes) or when (branches) */
         type_node *type = nullptr;
@@ -1294,7 +1303,7 @@ private:
         type_node *diff_t = nullptr;
         bool subtract = false;
 
-        frame(frame_kind k, const clang::Expr *node, clang::SourceLocation w)
+        frame(frame_kind k, const clang::Expr *node, site w)
             : kind(k), e(node), where(w) {}
     };
 
@@ -1352,7 +1361,7 @@ private:
         has_task = true;
     }
 
-    frame &push(frame_kind k, const clang::Expr *node, clang::SourceLocation where)
+    frame &push(frame_kind k, const clang::Expr *node, site where)
     {
         frames.emplace_back(k, node, where);
         return frames.back();
@@ -1415,7 +1424,7 @@ private:
     void start_value(const clang::Expr *e, bool want)
     {
         e = strip(e);
-        clang::SourceLocation where = tr.begin_loc(e);
+        site where(tr, e);
         clang::QualType t = e->getType();
         if (t->isAnyComplexType()) tr.refuse(e, "complex number");
         uint8_t props = e->isGLValue() ? 0 : tr.properties(e);
@@ -1480,7 +1489,7 @@ private:
         result = node_value(tr, e, t, where, want);
     }
 
-    bool start_cast(const clang::CastExpr *c, clang::SourceLocation where, bool want)
+    bool start_cast(const clang::CastExpr *c, site where, bool want)
     {
         const clang::Expr *sub = c->getSubExpr();
         switch (c->getCastKind()) {
@@ -1522,7 +1531,7 @@ private:
         }
     }
 
-    bool start_unary(const clang::UnaryOperator *u, clang::SourceLocation where, bool want)
+    bool start_unary(const clang::UnaryOperator *u, site where, bool want)
     {
         const clang::Expr *sub = u->getSubExpr();
         clang::UnaryOperatorKind op = u->getOpcode();
@@ -1543,7 +1552,7 @@ private:
         return true;
     }
 
-    void start_binary(const clang::BinaryOperator *b, clang::SourceLocation where, bool want)
+    void start_binary(const clang::BinaryOperator *b, site where, bool want)
     {
         clang::BinaryOperatorKind op = b->getOpcode();
         const clang::Expr *l = b->getLHS(), *r = b->getRHS();
@@ -1699,7 +1708,7 @@ private:
         return true;
     }
 
-    void start_conditional(const clang::ConditionalOperator *c, clang::SourceLocation where, bool want)
+    void start_conditional(const clang::ConditionalOperator *c, site where, bool want)
     {
         if (!want || c->getType()->isVoidType()) {
             frame &f = push(CONDITIONAL_DISCARD, c, where);
@@ -1843,7 +1852,7 @@ private:
             const auto *b = llvm::cast<clang::BinaryOperator>(f.e);
             clang::BinaryOperatorKind op = b->getOpcode();
             clang::QualType t = b->getType(), lt = b->getLHS()->getType();
-            clang::SourceLocation where = f.where;
+            site where = f.where;
             operand lv = f.va, rv = f.vb;
             operand r;
             if (op == clang::BO_Sub && lt->isPointerType()) {

@@ -101,6 +101,21 @@ struct data_item {
 
 class translator;
 
+/* Where an expression begins, found only when something asks: the walk
+ * passes it to every node it translates, but only a refusal (of a type, of
+ * pointer arithmetic) reads it, and finding it descends the node's first
+ * operands. A plain location converts to one that is already known. */
+class site {
+    mutable translator *tr = nullptr;   /* set while loc is still to be found */
+    const clang::Stmt *s = nullptr;
+    mutable clang::SourceLocation loc;
+
+public:
+    site(clang::SourceLocation l) : loc(l) {}
+    site(translator &t, const clang::Stmt *st) : tr(&t), s(st) {}
+    operator clang::SourceLocation() const;
+};
+
 /* One part of an initialiser: the object at `offset` bits of type `type`
  * gets the value of `init`. */
 struct init_part {
@@ -145,16 +160,16 @@ public:
     void set_target();
     /* The VORL type of a C type, qualifiers (const, volatile) included as
      * modifiers; installed in the global table, made once per C type. */
-    type_node *vtype(clang::QualType t, clang::SourceLocation where);
+    type_node *vtype(clang::QualType t, site where);
     /* The same without the outer qualifiers: the type of a value. */
-    type_node *value_type(clang::QualType t, clang::SourceLocation where);
+    type_node *value_type(clang::QualType t, site where);
     type_node *pointer_to(type_node *t);
     type_node *int_type(int bits, bool is_signed);
     /* Size of a C type in bits (0 for incomplete types and functions). */
     int64_t bits_of(clang::QualType t);
     /* The element size in bytes that pointer arithmetic on a pointer to
      * this type scales by (1 for void and functions, as GNU C does). */
-    int64_t pointee_bytes(clang::QualType pointer, clang::SourceLocation where);
+    int64_t pointee_bytes(clang::QualType pointer, site where);
 
     /* ---- symbols (decls.cc) ---- */
     proc_sym *proc_for(const clang::FunctionDecl *fd);
@@ -271,8 +286,7 @@ public:
      * one that breaks values goes first; when both do, the first is held. */
     std::pair<operand, operand> eval_two(const clang::Expr *ea, const std::function<operand()> &ga,
                                          const clang::Expr *eb, const std::function<operand()> &gb);
-    operand convert(operand v, clang::QualType from, clang::QualType to,
-                    clang::SourceLocation where);
+    operand convert(operand v, clang::QualType from, clang::QualType to, site where);
 
     clang::ASTContext &ctx;
     const clang::SourceManager &sm;

@@ -84,7 +84,7 @@ int64_t translator::bits_of(clang::QualType t)
     return (int64_t)ctx.getTypeSize(t);
 }
 
-int64_t translator::pointee_bytes(clang::QualType p, clang::SourceLocation where)
+int64_t translator::pointee_bytes(clang::QualType p, site where)
 {
     clang::QualType e = p->getPointeeType();
     if (e.isNull()) refuse(where, "pointer arithmetic on a non-pointer");
@@ -94,12 +94,12 @@ int64_t translator::pointee_bytes(clang::QualType p, clang::SourceLocation where
     return (int64_t)ctx.getTypeSizeInChars(e).getQuantity();
 }
 
-type_node *translator::value_type(clang::QualType t, clang::SourceLocation where)
+type_node *translator::value_type(clang::QualType t, site where)
 {
     return vtype(t.getUnqualifiedType(), where);
 }
 
-type_node *translator::vtype(clang::QualType t, clang::SourceLocation where)
+type_node *translator::vtype(clang::QualType t, site where)
 {
     clang::QualType c = ctx.getCanonicalType(t);
     c.removeLocalRestrict();
