@@ -20,6 +20,8 @@
 // RUN: test ! -e %t/out.vorl
 // RUN: sh -c 'vorl-cc -DINT128 %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=INT128 %s
 // RUN: test ! -e %t/out.vorl
+// RUN: sh -c 'vorl-cc -DINT128_OPERAND %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=INT128_OPERAND %s
+// RUN: test ! -e %t/out.vorl
 // RUN: sh -c 'vorl-cc -DTLS %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=TLS %s
 // RUN: test ! -e %t/out.vorl
 // RUN: sh -c 'vorl-cc -DATOMIC %s -o %t/out.vorl; echo "status $?"' 2>&1 | FileCheck --check-prefix=ATOMIC %s
@@ -134,6 +136,18 @@ void *frame(void) { return __builtin_frame_address(0); }
 __int128 wide(__int128 x) { return x + 1; }
 // INT128: {{.*}}refused.c:[[# @LINE - 1]]: unsupported: 128-bit integer type
 // INT128-NEXT: status 1
+#endif
+
+// A type refused deep in an expression names the line where its operand
+// begins, not the statement's.
+#ifdef INT128_OPERAND
+int narrow(long x)
+{
+    return 1 +
+           (int)(__int128)x;
+}
+// INT128_OPERAND: {{.*}}refused.c:[[# @LINE - 2]]: unsupported: 128-bit integer type
+// INT128_OPERAND-NEXT: status 1
 #endif
 
 #ifdef TLS
