@@ -201,26 +201,88 @@ void translator::branch(bool when, operand cond, label_sym *l)
     emit(new in_bj(when ? io_btrue : io_bfalse, l, cond));
 }
 
+/* The line of at, counted from the last answer when at lies in the same
+ * file buffer and no line between them can hold a directive (which may
+ * renumber the lines or name another file): only then does the presumed
+ * line move by the number of line ends passed. A line that, after blanks,
+ * begins with '#', with a digraph or trigraph that may spell it ('%', '?'),
+ * with a comment ('/') or with a line splice ('\\') is taken to hold one. */
+bool translator::line_from_last(clang::SourceLocation at, unsigned &line)
+{
+    if (!last_line.known) return false;
+    std::pair<clang::FileID, unsigned> d = sm.getDecomposedLoc(at);
+    if (d.first != last_line.fid || d.second > last_line.size) return false;
+    unsigned from = std::min(d.second, last_line.offset), to = std::max(d.second, last_line.offset);
+    const char *text = last_line.text;
+    unsigned ends = 0;
+    for (unsigned i = from; i < to; i++) {
+        if (!last_line.has_cr) {
+            /* Most buffers end their lines with '\n' alone: jump to it. */
+            const void *nl = memchr(text + i, '\n', to - i);
+            if (nl == nullptr) break;
+            i = (unsigned)(static_cast<const char *>(nl) - text);
+        } else {
+            char c = text[i];
+            if (c != '\n' && c != '\r') continue;
+            if (c == '\r' && i + 1 < to && text[i + 1] == '\n') i++;
+        }
+        ends++;
+        unsigned j = i + 1;
+        while (j < last_line.size && (text[j] == ' ' || text[j] == '\t' || text[j] == '\f' || text[j] == '\v'))
+            j++;
+        if (j < last_line.size) {
+            char first = text[j];
+            if (first == '#' || first == '%' || first == '?' || first == '/' || first == '\\') return false;
+        }
+    }
+    line = d.second >= last_line.offset ? last_line.line + ends : last_line.line - ends;
+    last_line.offset = d.second;
+    last_line.line = line;
+    return true;
+}
+
 void translator::mark_line(clang::SourceLocation loc)
 {
     if (loc.isInvalid()) return;
-    clang::PresumedLoc p = sm.getPresumedLoc(sm.getExpansionLoc(loc));
-    if (p.isInvalid()) return;
-    /* Statements come file by file: intern the name only when it changes
-     * (the immediate below interns it once more). */
-    if (cur.last_file == nullptr || strcmp(cur.last_file, p.getFilename()) != 0)
-        cur.last_file = lexicon->enter(p.getFilename())->sp;
+    clang::SourceLocation at = sm.getExpansionLoc(loc);
+    unsigned line;
+    if (line_from_last(at, line)) {
+        /* The same file as the last answer, so the same name. */
+        cur.last_file = last_line.file;
+    } else {
+        clang::PresumedLoc p = sm.getPresumedLoc(at);
+        if (p.isInvalid()) return;
+        /* Statements come file by file: intern the name only when it
+         * changes (the immediate below interns it once more). */
+        if (cur.last_file == nullptr || strcmp(cur.last_file, p.getFilename()) != 0)
+            cur.last_file = lexicon->enter(p.getFilename())->sp;
+        line = p.getLine();
+        last_line.known = false;
+        std::pair<clang::FileID, unsigned> d = sm.getDecomposedLoc(at);
+        bool invalid = false;
+        llvm::StringRef buffer = sm.getBufferData(d.first, &invalid);
+        if (!invalid && d.second <= buffer.size()) {
+            last_line.known = true;
+            last_line.fid = d.first;
+            last_line.text = buffer.data();
+            last_line.size = (unsigned)buffer.size();
+            last_line.has_cr = memchr(buffer.data(), '\r', buffer.size()) != nullptr;
+            last_line.offset = d.second;
+            last_line.line = line;
+            last_line.file = cur.last_file;
+        }
+    }
     const char *file = cur.last_file;
-    if (!cur.body->is_empty() && cur.line == p.getLine() && cur.line_file == file) {
+    if (!cur.body->is_empty() && cur.line == line && cur.line_file == file) {
         /* The mark just made says the same. */
         instruction *last = ((tree_instr *)cur.body->tail()->contents)->instr();
         if (last->opcode() == io_mrk) return;
     }
-    cur.line = p.getLine();
+    cur.line = line;
     cur.line_file = file;
     in_rrr *m = new in_rrr(io_mrk, type_void);
     immed_list *l = new immed_list;
-    l->append(immed((int)p.getLine()));
+    l->append(immed((int)line));
     l->append(immed(file));
     m->append_annote(k_line, l);
     emit(m);

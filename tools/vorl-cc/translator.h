@@ -237,6 +237,20 @@ public:
     void jump(label_sym *l);
     void branch(bool when, operand cond, label_sym *l);
     void mark_line(clang::SourceLocation loc);
+    /* The last line mark_line asked clang for, or counted: where it was in
+     * which file buffer, its line and its interned file name. */
+    struct line_answer {
+        bool known = false;
+        clang::FileID fid;
+        const char *text = nullptr;
+        unsigned size = 0;
+        bool has_cr = false;        /* some line of the buffer ends with '\r' */
+        unsigned offset = 0;
+        unsigned line = 0;
+        const char *file = nullptr;
+    };
+    line_answer last_line;
+    bool line_from_last(clang::SourceLocation at, unsigned &line);
     void mark_line(const clang::Stmt *s) { mark_line(s->getBeginLoc()); }
     /* Checks the flat list of the current procedure: each value is used by
      * a later node before anything that ends an expression comes between. */
