@@ -293,6 +293,25 @@ struct open_node {
 uint8_t translator::properties(const clang::Expr *e)
 {
     if (e == nullptr) return folds_bit;   /* no expression (a call's known callee) */
+    /* The walk asks again for each node it reaches, most of them opened
+     * (and remembered) while their parent was decided: look there first.
+     * Only opened nodes are remembered, so a leaf need not be looked for. */
+    {
+        const clang::Expr *x = strip(e);
+        switch (x->getStmtClass()) {
+        case clang::Stmt::DeclRefExprClass:
+        case clang::Stmt::IntegerLiteralClass:
+        case clang::Stmt::FloatingLiteralClass:
+        case clang::Stmt::CharacterLiteralClass:
+        case clang::Stmt::StringLiteralClass:
+            break;
+        default: {
+            auto found = props_memo.find(x);
+            if (found != props_memo.end()) return found->second;
+            break;
+        }
+        }
+    }
     llvm::SmallVector<open_node, 16> open;
     /* x's bits when they need no look at its subexpressions (true), else x
      * is opened (false). */
