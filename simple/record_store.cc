@@ -70,29 +70,12 @@ instr_position *slot_of(uintptr_t slab, uintptr_t rec)
 
 void unlink(record_slab *s)
 {
-    if (s->prev != nullptr)
-        s->prev->next = s->next;
-    else
-        with_room = s->next;
-    if (s->next != nullptr)
-        s->next->prev = s->prev;
-    s->listed = false;
+    slab_list_unlink(with_room, s);
 }
 
-/* Behind the first slab, which records keep being taken from. */
 void link(record_slab *s)
 {
-    if (with_room == nullptr) {
-        s->prev = s->next = nullptr;
-        with_room = s;
-    } else {
-        s->prev = with_room;
-        s->next = with_room->next;
-        if (with_room->next != nullptr)
-            with_room->next->prev = s;
-        with_room->next = s;
-    }
-    s->listed = true;
+    slab_list_link(with_room, s);
 }
 
 void new_slab()

@@ -79,33 +79,12 @@ void refresh_current(size_t cls)
 
 void unlink(pool_slab *s)
 {
-    size_t cls = s->size_class;
-    if (s->prev != nullptr)
-        s->prev->next = s->next;
-    else
-        with_room[cls] = s->next;
-    if (s->next != nullptr)
-        s->next->prev = s->prev;
-    s->listed = false;
+    slab_list_unlink(with_room[s->size_class], s);
 }
 
-/* Behind the first slab, so that allocation keeps to the slab it is
- * filling; first when the class has none. */
 void link(pool_slab *s)
 {
-    size_t cls = s->size_class;
-    pool_slab *first = with_room[cls];
-    if (first == nullptr) {
-        s->prev = s->next = nullptr;
-        with_room[cls] = s;
-    } else {
-        s->prev = first;
-        s->next = first->next;
-        if (first->next != nullptr)
-            first->next->prev = s;
-        first->next = s;
-    }
-    s->listed = true;
+    slab_list_link(with_room[s->size_class], s);
 }
 
 pool_slab *new_class_slab(size_t cls)

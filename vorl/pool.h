@@ -107,6 +107,37 @@ struct pool_usage {
 };
 pool_usage pool_usage_now();
 
+/* The slabs of one size that have room, linked through their prev, next
+ * and listed fields: the pools keep one such list per size class, and
+ * other users of whole slabs (the simple form's instruction records) keep
+ * their own. A slab is linked behind the first, so that allocation keeps
+ * to the slab it is filling; first when the list is empty. */
+template <typename Slab> void slab_list_link(Slab *&first, Slab *s)
+{
+    if (first == nullptr) {
+        s->prev = s->next = nullptr;
+        first = s;
+    } else {
+        s->prev = first;
+        s->next = first->next;
+        if (first->next != nullptr)
+            first->next->prev = s;
+        first->next = s;
+    }
+    s->listed = true;
+}
+
+template <typename Slab> void slab_list_unlink(Slab *&first, Slab *s)
+{
+    if (s->prev != nullptr)
+        s->prev->next = s->next;
+    else
+        first = s->next;
+    if (s->next != nullptr)
+        s->next->prev = s->prev;
+    s->listed = false;
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define VORL_POOL_OFF 1
 #elif defined(__has_feature)

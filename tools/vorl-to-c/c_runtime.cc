@@ -117,15 +117,26 @@ void c_writer::spool_bodies()
     spool_all_bodies();
 }
 
+/* The temporary files that hold text past a megabyte: made on first use,
+ * written whole or the run ends with the system's reason. */
+static void open_temp(FILE *&f)
+{
+    if (f != nullptr) return;
+    f = tmpfile();
+    if (f == nullptr) fail("cannot create a temporary file: %s", strerror(errno));
+}
+
+static void write_temp(FILE *f, const char *data, size_t n)
+{
+    if (fwrite(data, 1, n, f) != n)
+        fail("cannot write a temporary file: %s", strerror(errno));
+}
+
 void c_writer::spool_all_bodies()
 {
     if (bodies.empty()) return;
-    if (spool == nullptr) {
-        spool = tmpfile();
-        if (spool == nullptr) fail("cannot create a temporary file: %s", strerror(errno));
-    }
-    if (fwrite(bodies.data(), 1, bodies.size(), spool) != bodies.size())
-        fail("cannot write a temporary file: %s", strerror(errno));
+    open_temp(spool);
+    write_temp(spool, bodies.data(), bodies.size());
     bodies.clear();
     bodies.shrink_to_fit();
 }
@@ -138,14 +149,8 @@ void c_writer::append_body(text_spool &t)
     }
     /* The text in t's file goes after the bodies held so far. */
     spool_all_bodies();
-    if (spool == nullptr) {
-        spool = tmpfile();
-        if (spool == nullptr) fail("cannot create a temporary file: %s", strerror(errno));
-    }
-    t.drain([this](const char *data, size_t n) {
-        if (fwrite(data, 1, n, spool) != n)
-            fail("cannot write a temporary file: %s", strerror(errno));
-    });
+    open_temp(spool);
+    t.drain([this](const char *data, size_t n) { write_temp(spool, data, n); });
 }
 
 text_spool::~text_spool()
@@ -155,12 +160,8 @@ text_spool::~text_spool()
 
 void text_spool::spill()
 {
-    if (file == nullptr) {
-        file = tmpfile();
-        if (file == nullptr) fail("cannot create a temporary file: %s", strerror(errno));
-    }
-    if (fwrite(tail.data(), 1, tail.size(), file) != tail.size())
-        fail("cannot write a temporary file: %s", strerror(errno));
+    open_temp(file);
+    write_temp(file, tail.data(), tail.size());
     tail.clear();
 }
 
