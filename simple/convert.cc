@@ -82,11 +82,14 @@ void add_cpy(instruction *i, tree_node *tn)
     insert_after(tn, q);
 }
 
-void convert_dst(instruction *i, tree_node *tn)
+/* copies_now FALSE leaves out the copy add_cpy would put after tn (see
+ * convert_tree_but_copies). */
+static void convert_dst_node(instruction *i, tree_node *tn, boolean copies_now)
 {
     in_ldc *a = add_dst_ldc(i);
     if (a == nullptr) {
-        add_cpy(i, tn);
+        if (copies_now)
+            add_cpy(i, tn);
         return;
     }
     in_rrr *s = new in_rrr(io_str, type_void);
@@ -96,9 +99,14 @@ void convert_dst(instruction *i, tree_node *tn)
     s->set_src(operand(i));
 }
 
+void convert_dst(instruction *i, tree_node *tn)
+{
+    convert_dst_node(i, tn, TRUE);
+}
+
 /* A copy: between memory variables it becomes a block copy, from memory a
  * load, into memory a store. */
-static void convert_cpy(in_rrr *q, tree_node *tn)
+static void convert_cpy(in_rrr *q, tree_node *tn, boolean copies_now)
 {
     in_ldc *s = add_src_ldc(q, q->src_op());
     in_ldc *d = add_dst_ldc(q);
@@ -114,7 +122,8 @@ static void convert_cpy(in_rrr *q, tree_node *tn)
         insert_before(tn, s);
         q->set_opcode(io_lod);
         q->set_src_addr_op(operand(s));
-        add_cpy(q, tn);
+        if (copies_now)
+            add_cpy(q, tn);
     } else if (d != nullptr) {
         operand value = q->src1_op();
         detach(value);
@@ -127,7 +136,7 @@ static void convert_cpy(in_rrr *q, tree_node *tn)
     }
 }
 
-static void convert_lod(in_rrr *l, tree_node *tn)
+static void convert_lod(in_rrr *l, tree_node *tn, boolean copies_now)
 {
     operand a = convert_src(l, l->src_addr_op(), tn);
     in_ldc *d = add_dst_ldc(l);
@@ -141,7 +150,8 @@ static void convert_lod(in_rrr *l, tree_node *tn)
         l->set_src2(a);
     } else {
         l->set_src_addr_op(a);
-        add_cpy(l, tn);
+        if (copies_now)
+            add_cpy(l, tn);
     }
 }
 
@@ -162,17 +172,17 @@ static void convert_str(in_rrr *s, tree_node *tn)
     }
 }
 
-void convert_tree(tree_node *tn, void *)
+static void convert_node(tree_node *tn, boolean copies_now)
 {
     if (!tn->is_instr())
         lower_error("invalid tree_node -- not an instruction");
     instruction *i = ((tree_instr *)tn)->instr();
     switch (i->opcode()) {
     case io_cpy:
-        convert_cpy((in_rrr *)i, tn);
+        convert_cpy((in_rrr *)i, tn, copies_now);
         break;
     case io_lod:
-        convert_lod((in_rrr *)i, tn);
+        convert_lod((in_rrr *)i, tn, copies_now);
         break;
     case io_str:
         convert_str((in_rrr *)i, tn);
@@ -180,7 +190,32 @@ void convert_tree(tree_node *tn, void *)
     default:
         for (unsigned n = 0; n < i->num_srcs(); n++)
             i->set_src_op(n, convert_src(i, i->src_op(n), tn));
-        convert_dst(i, tn);
+        convert_dst_node(i, tn, copies_now);
         break;
     }
+}
+
+void convert_tree(tree_node *tn, void *)
+{
+    convert_node(tn, TRUE);
+}
+
+void convert_tree_but_copies(tree_node *tn, void *)
+{
+    convert_node(tn, FALSE);
+}
+
+/* convert_tree calls add_cpy, when at all, last, on tn's own instruction
+ * (a load made of a copy included), and every path of it that leaves that
+ * instruction writing a register variable calls it; a store never does.
+ * Nothing between the flattening of tn and its lowering changes the
+ * instruction's opcode or destination, so the test made here is the one
+ * convert_tree would have made. */
+void split_off_copy(tree_node *tn)
+{
+    if (!tn->is_instr())
+        return;
+    instruction *i = ((tree_instr *)tn)->instr();
+    if (i != nullptr && i->opcode() != io_str)
+        add_cpy(i, tn);
 }

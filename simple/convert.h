@@ -20,6 +20,14 @@ class tree_node;
 
 /* The callback simplify_proc maps over the body (preorder; x ignored). */
 void convert_tree(tree_node *tn, void *x);
+/* The same but for the copies add_cpy puts after a node: the lowering
+ * makes each (split_off_copy) only as it reaches the node, so that the
+ * copies of a whole body, nearly one node for every statement, are never
+ * alive together. split_off_copy(tn) on every node of the body, in order,
+ * each just before the node is lowered, leaves each node as convert_tree
+ * would have. */
+void convert_tree_but_copies(tree_node *tn, void *x);
+void split_off_copy(tree_node *tn);
 operand convert_src(instruction *i, operand r, tree_node *tn);
 in_ldc *add_src_ldc(instruction *i, operand r);
 in_ldc *add_dst_ldc(instruction *i);

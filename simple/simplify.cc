@@ -717,6 +717,8 @@ static void lower_and_release(tree_node_list *body)
     tree_node_list_e *e = body->head();
     while (e != nullptr) {
         tree_node *tn = e->contents;
+        /* its copy, if it needs one, goes right after it */
+        split_off_copy(tn);
         /* the nodes released with tn lie before it */
         e = e->next();
         push_clue(tn);
@@ -761,7 +763,7 @@ simple_instr *simplify_proc(proc_sym *p, reg_map *r, op_map *o, annote **lp)
     simplify_symbols(psyms->symbols(), cur_regs);
 
     tree_node_list *body = p->block()->body();
-    body->map(convert_tree, nullptr, TRUE, TRUE);
+    body->map(convert_tree_but_copies, nullptr, TRUE, TRUE);
 
     forget_temp_regs();
     reserve_body_numbers(body);

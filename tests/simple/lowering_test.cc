@@ -472,6 +472,51 @@ TEST_F(Lowering, TheBodyMakesRoomForTheList)
 #endif
 }
 
+// A value computed into a register variable becomes the value and a copy
+// into the variable (ldc t = k; cpy v = t). Each copy is made as the
+// lowering reaches its instruction, so that those of a whole body, nearly
+// a node for every statement, are never alive together.
+TEST_F(Lowering, CopiesIntoVariablesAreMadeAsTheLoweringReachesThem)
+{
+#ifdef VORL_POOL_OFF
+    GTEST_SKIP() << "every record is an allocation of its own";
+#else
+    var_sym *v = locals()->new_var(type_signed, "v");
+    const int count = 20000;
+    for (int k = 0; k < count; k++)
+        add(new in_ldc(type_signed, operand(v), immed(k)));
+    std::vector<void *> held;
+    while (pool_usage_now().empty_slabs > 0)
+        held.push_back(pool_take_slab());
+    size_t before = pool_usage_now().slabs;
+    simple_instr *list = lower();
+    size_t taken = pool_usage_now().slabs - before;
+    for (void *slab : held)
+        pool_give_slab(slab);
+    // The list and its registers outgrow what the body gives back by about
+    // the slabs the copies' nodes and instructions fill (34 here); made all
+    // at once, the copies added their own on top (49).
+    size_t copy_slabs = count * (sizeof(tree_instr) + sizeof(in_rrr)) / pool_slab_size;
+    EXPECT_LE(taken, copy_slabs + copy_slabs / 4);
+    int n = 0;
+    while (list != nullptr) {
+        simple_instr *value = list, *copy = list->next;
+        ASSERT_NE(copy, nullptr);
+        list = copy->next;
+        EXPECT_EQ(value->opcode, LDC_OP);
+        EXPECT_EQ(value->u.ldc.value.u.ival, (long)n);
+        EXPECT_EQ(value->u.ldc.dst->kind, TEMP_REG);
+        EXPECT_EQ(copy->opcode, CPY_OP);
+        EXPECT_EQ(copy->u.base.src1, value->u.ldc.dst);
+        EXPECT_EQ(copy->u.base.dst->var->vorl_sym, v);
+        free_instr(value);
+        free_instr(copy);
+        n++;
+    }
+    EXPECT_EQ(n, count);
+#endif
+}
+
 // Instruction records freed by the raising empty their slabs one after
 // another; an emptied slab goes back to the pools, where the records of
 // the tree being built take it.
