@@ -1,11 +1,12 @@
 /* pool.cc: slabs of one record size each, their free lists, and the empty
  * slabs that every size shares.
  *
- * SLAB: [pool_slab header][blocks of (class + 1) * 16 bytes ...], 64 KiB,
- * aligned to 64 KiB. A slab's blocks are handed out from its free list
- * first, then fresh from its unused end; a class takes from the first slab
- * on its list of slabs with room and drops a slab from that list once it
- * is full. A freed block goes on its own slab's list, and the slab counts
+ * SLAB: [pool_slab header][blocks of (class + 1) * 8 bytes ...], 64 KiB,
+ * aligned to 64 KiB; the first block starts on a 16-byte boundary, so
+ * blocks of a size that is a multiple of 16 are all aligned to 16. A
+ * slab's blocks are handed out from its free list first, then fresh from
+ * its unused end; a class takes from the first slab on its list of slabs
+ * with room and drops a slab from that list once it is full. A freed block goes on its own slab's list, and the slab counts
  * its live blocks: at none it goes to the empty slabs, unless it is the
  * only slab of its class with room, which stays so that one record made
  * and freed over and over does not take and give back a slab each time.
@@ -24,12 +25,12 @@
 
 namespace {
 
-const size_t granule = 16;
+const size_t granule = pool_granule;
 const size_t class_count = pool_class_count;
 const size_t slab_size = pool_slab_size;
 
-/* The first block starts after the header, on a granule boundary. */
-const size_t first_block = (sizeof(pool_slab) + granule - 1) / granule * granule;
+/* The first block starts after the header, on a 16-byte boundary. */
+const size_t first_block = (sizeof(pool_slab) + 15) / 16 * 16;
 
 /* What a class with no slab of room allocates from: nothing, so that the
  * inline path always has a slab to look at. */
@@ -107,8 +108,10 @@ pool_slab *new_class_slab(size_t cls)
 
 pool_slab *pool_current[pool_class_count] = {
     &no_room, &no_room, &no_room, &no_room, &no_room, &no_room, &no_room, &no_room,
+    &no_room, &no_room, &no_room, &no_room, &no_room, &no_room, &no_room, &no_room,
+    &no_room, &no_room, &no_room, &no_room, &no_room, &no_room, &no_room, &no_room,
     &no_room, &no_room, &no_room, &no_room, &no_room, &no_room, &no_room, &no_room};
-static_assert(pool_class_count == 16, "one stand-in per class");
+static_assert(pool_class_count == 32, "one stand-in per class");
 
 /* The current slab of the class has no freed block: a fresh block of it,
  * or of the next slab with room, or of a new slab. A size above

@@ -35,7 +35,10 @@ const size_t pool_max_size = 256;
 struct pool_free_block {
     pool_free_block *next;
 };
-const size_t pool_class_count = pool_max_size / 16;
+/* Sizes are kept in steps of 8 bytes: most records are a few pointers,
+ * and a list record of three would take a third more in steps of 16. */
+const size_t pool_granule = 8;
+const size_t pool_class_count = pool_max_size / pool_granule;
 const size_t pool_slab_size = 64 * 1024;
 
 /* The head of every slab of records. A slab with room (free blocks, or
@@ -65,10 +68,12 @@ inline pool_slab *pool_slab_of(const void *p)
                                          ~(uintptr_t)(pool_slab_size - 1));
 }
 
-/* A block of `size` bytes (1 to pool_max_size), aligned to 16. */
+/* A block of `size` bytes (1 to pool_max_size), aligned to 16 when size
+ * is a multiple of 16 (as the size of anything that needs it is), else
+ * to 8. */
 inline void *pool_alloc(size_t size)
 {
-    size_t cls = (size - 1) / 16;
+    size_t cls = (size - 1) / pool_granule;
     if (cls < pool_class_count) {
         pool_slab *s = pool_current[cls];
         if (pool_free_block *b = s->free) {

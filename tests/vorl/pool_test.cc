@@ -17,7 +17,9 @@ TEST(PoolTest, BlocksOfEverySizeAreAlignedAndApart)
     for (int round = 0; round < 3; round++)
         for (size_t size = 1; size <= pool_max_size; size += 7) {
             unsigned char *p = static_cast<unsigned char *>(pool_alloc(size));
-            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u) << size;
+            // what needs 16 has a size that is a multiple of 16
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % (size % 16 == 0 ? 16 : 8), 0u)
+                << size;
             memset(p, static_cast<int>(live.size() & 0xFF), size);
             live.push_back({p, size});
         }
@@ -37,7 +39,7 @@ TEST(PoolTest, FreedBlocksComeBackForTheirOwnSizeOnly)
     void *large = pool_alloc(200);
     pool_free(small);
     pool_free(large);
-    EXPECT_EQ(pool_alloc(200), large);   // the 193..208 list, not the 17..32 one
+    EXPECT_EQ(pool_alloc(200), large);   // the 193..200 list, not the 17..24 one
     EXPECT_EQ(pool_alloc(20), small);    // same class as 24
     pool_free(small);
     pool_free(large);
@@ -90,6 +92,19 @@ TEST(PoolTest, SlabsFreedByOneSizeAreTakenByAnother)
     EXPECT_LE(pool_usage_now().slabs, slabs_before + 1);
     memset(whole, 0x5a, pool_slab_size);
     pool_give_slab(whole);
+}
+
+TEST(PoolTest, ARecordOfThreePointersTakesTwentyFourBytes)
+{
+    // Twelve slabs' worth of 24-byte blocks fill 13 slabs, and one more a
+    // test before may have begun; rounded to 32 bytes they would take 17.
+    std::vector<void *> blocks = fill_slabs(24, 12);
+    std::set<uintptr_t> slabs;
+    for (void *p : blocks)
+        slabs.insert(slab_address(p));
+    EXPECT_LE(slabs.size(), 14u);
+    for (void *p : blocks)
+        pool_free(p);
 }
 
 TEST(PoolTest, APartlyFreedSlabKeepsItsLiveBlocks)
