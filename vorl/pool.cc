@@ -14,12 +14,16 @@
  * Slabs are cut from chunks of 16, taken from the system one chunk at a
  * time: each aligned request leaves a gap the size of its alignment
  * before it, partly touched, which for single slabs came to an eighth of
- * all pooled memory. Slabs are never given back to the system.
+ * all pooled memory. Slabs are never given back to the system, but the
+ * pages of most empty ones are (release_pages).
  */
 #include "vorl/pool.h"
 
 #include <cstdint>
 #include <new>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "vorl/misc.h"
 
@@ -37,9 +41,32 @@ const size_t first_block = (sizeof(pool_slab) + 15) / 16 * 16;
 pool_slab no_room = {nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, false};
 
 pool_slab *with_room[class_count];   /* each class's slabs with room */
-pool_slab *empty_slabs;              /* linked through next */
+/* The empty slabs, linked through next: first those whose pages are still
+ * the process's, then those that gave their pages back (see give_slab). */
+pool_slab *empty_slabs;
+pool_slab *empty_tail;
 size_t slab_count;
 size_t empty_count;
+size_t resident_empty;
+
+/* Empty slabs beyond this many give their pages back to the system, all but
+ * the first (which holds the slab's link). Freeing a large tree, or the
+ * simple list while it is raised, leaves many slabs empty at once, and
+ * their pages would otherwise count in the process's memory for the rest
+ * of the run. Such a slab stays the pools' and comes back zero-filled; the
+ * few kept whole serve the usual give and take without a system call. */
+const size_t resident_empty_max = 16;
+
+void release_pages(pool_slab *s)
+{
+#ifdef MADV_DONTNEED
+    static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    if (page < slab_size)
+        madvise(reinterpret_cast<char *>(s) + page, slab_size - page, MADV_DONTNEED);
+#else
+    (void)s;
+#endif
+}
 
 const size_t slabs_per_chunk = 16;
 char *next_slab;           /* the unused slabs of the newest chunk */
@@ -49,7 +76,11 @@ void *take_slab()
 {
     if (pool_slab *s = empty_slabs) {
         empty_slabs = s->next;
+        if (empty_slabs == nullptr)
+            empty_tail = nullptr;
         empty_count--;
+        if (resident_empty > 0)
+            resident_empty--;
         return s;
     }
     /* Aligned new reports exhaustion through the new-handler, as every
@@ -68,9 +99,22 @@ void *take_slab()
 void give_slab(void *slab)
 {
     pool_slab *s = static_cast<pool_slab *>(slab);
-    s->next = empty_slabs;
-    empty_slabs = s;
     empty_count++;
+    if (resident_empty < resident_empty_max) {
+        resident_empty++;
+        s->next = empty_slabs;
+        empty_slabs = s;
+        if (empty_tail == nullptr)
+            empty_tail = s;
+        return;
+    }
+    release_pages(s);
+    s->next = nullptr;
+    if (empty_tail != nullptr)
+        empty_tail->next = s;
+    else
+        empty_slabs = s;
+    empty_tail = s;
 }
 
 void refresh_current(size_t cls)

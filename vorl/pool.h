@@ -21,7 +21,7 @@
  * that every record is still checked for use after free and for leaks.
  *
  * Single-threaded, like the rest of the library. Slabs are never returned
- * to the system.
+ * to the system; the pages of empty slabs beyond a few are.
  */
 #ifndef VORL_POOL_H
 #define VORL_POOL_H

@@ -9,6 +9,9 @@
 #include <set>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "vorl/pool.h"
 
 TEST(PoolTest, BlocksOfEverySizeAreAlignedAndApart)
@@ -104,6 +107,42 @@ TEST(PoolTest, ARecordOfThreePointersTakesTwentyFourBytes)
         slabs.insert(slab_address(p));
     EXPECT_LE(slabs.size(), 14u);
     for (void *p : blocks)
+        pool_free(p);
+}
+
+TEST(PoolTest, EmptySlabsBeyondAFewGiveTheirPagesBack)
+{
+    const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    if (page >= pool_slab_size)
+        GTEST_SKIP() << "a slab is one page";
+    std::vector<void *> blocks = fill_slabs(48, 64);
+    std::set<uintptr_t> slabs;
+    for (void *p : blocks) {
+        memset(p, 0x5c, 48);
+        slabs.insert(slab_address(p));
+    }
+    for (void *p : blocks)
+        pool_free(p);
+    // All but a few of the emptied slabs keep only their first page.
+    std::vector<unsigned char> in_core((pool_slab_size - page) / page);
+    size_t released = 0;
+    for (uintptr_t slab : slabs) {
+        ASSERT_EQ(mincore(reinterpret_cast<void *>(slab + page), pool_slab_size - page,
+                          in_core.data()),
+                  0);
+        size_t resident = 0;
+        for (unsigned char c : in_core)
+            resident += c & 1;
+        released += resident == 0;
+    }
+    EXPECT_GE(released, slabs.size() - 20);
+    // They serve again, as any empty slab does.
+    std::vector<void *> again = fill_slabs(48, 64);
+    for (void *p : again)
+        memset(p, 0x3d, 48);
+    for (void *p : again)
+        ASSERT_EQ(static_cast<unsigned char *>(p)[47], 0x3d);
+    for (void *p : again)
         pool_free(p);
 }
 
