@@ -18,7 +18,10 @@ Builds the inputs with gen_inputs.py in a scratch folder (or DIR with
  * one function of N statements (default 10k, 100k, 1M): vorl-cc,
    vorl-simple (round trip) and vorl-to-c, each once per round (one round
    for 1M), in microseconds per listing instruction (the tab-led lines of
-   the listing), and peak memory per listing instruction.
+   the listing), and peak memory per listing instruction: of the whole
+   run, and over the peak of the same round trip on a function of one
+   statement (what the program and its tables take before any procedure
+   grows: a few MB, most of the figure at 10k).
 
 Nothing here is a test: it prints figures, and bench/RESULTS.md keeps the
 latest ones with the command that gave them.
@@ -119,8 +122,16 @@ def bench_big(tools, work, k):
 def bench_chain(tools, work, sizes, k):
     print('one function of N statements: time and peak memory per listing '
           'instruction')
+    one = gen(work, 'chain', 1, 'chain1.c')
+    one_vorl = os.path.join(work, 'chain1.vorl')
+    run([tools['cc'], one, '-o', one_vorl])
+    _, base = rounds({'simple': ([tools['simple'], one_vorl,
+                                  os.path.join(work, 'chain1.out.vorl')],
+                                 os.path.join(work, 'chain1.lst'))}, 3)
+    print(f'  (the round trip of one statement peaks at {mb(base["simple"])}; '
+          f'"net" is the peak over it)')
     print(f'  {"N":>8} {"instrs":>9}  {"clang parse":>11}  {"vorl-cc":>17}  '
-          f'{"vorl-simple":>26}  {"vorl-to-c":>17}')
+          f'{"vorl-simple":>36}  {"vorl-to-c":>17}')
     for n in sizes:
         c = gen(work, 'chain', n, f'chain{n}.c')
         vorl = os.path.join(work, f'chain{n}.vorl')
@@ -136,9 +147,11 @@ def bench_chain(tools, work, sizes, k):
         ins = listing_instructions(listing)
         us = {name: med[name] * 1e6 / ins for name in med}
         bpi = {name: peak[name] / ins for name in peak}
+        net = (peak['simple'] - base['simple']) / ins
         print(f'  {n:>8} {ins:>9}  {med["parse"]:10.2f}s  '
               f'{us["cc"]:5.2f} us {mb(peak["cc"]):>8}  '
-              f'{us["simple"]:5.2f} us {mb(peak["simple"]):>8} {bpi["simple"]:5.0f} B/i  '
+              f'{us["simple"]:5.2f} us {mb(peak["simple"]):>8} {bpi["simple"]:5.0f} B/i '
+              f'{net:4.0f} net  '
               f'{us["to_c"]:5.2f} us {mb(peak["to_c"]):>8}')
         for p in (vorl, listing):
             os.remove(p)
