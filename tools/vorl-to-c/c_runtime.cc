@@ -112,12 +112,11 @@ std::string c_writer::tail_text()
 /* Moves the finished bodies to the spool file once they are large. */
 void c_writer::spool_bodies()
 {
-    const size_t spool_threshold = 1 << 20;
     if (bodies.size() < spool_threshold) return;
     spool_all_bodies();
 }
 
-/* The temporary files that hold text past a megabyte: made on first use,
+/* The temporary files that hold text past spool_threshold: made on first use,
  * written whole or the run ends with the system's reason. */
 static void open_temp(FILE *&f)
 {

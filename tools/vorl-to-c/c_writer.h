@@ -43,8 +43,13 @@ enum c_kind {
 
 [[noreturn]] void fail(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
+/* How much C text is held in memory before it moves to a temporary file:
+ * small beside a large procedure's tree (a string may hold twice its
+ * length), large enough that the file is written in few calls. */
+const size_t spool_threshold = 1 << 18;
+
 /* Text built in order, such as the statements of one procedure, that moves
- * to a temporary file each time it passes a megabyte: a procedure of a
+ * to a temporary file each time it passes 256 KiB: a procedure of a
  * million statements is not held in memory as C text beside its tree. */
 class text_spool {
 public:
@@ -65,11 +70,11 @@ public:
     /* Whether part of the text is in the file. */
     bool spilled() const { return file != nullptr; }
 
-    static const size_t threshold = 1 << 20;
+    static const size_t threshold = spool_threshold;
 
 private:
     std::string tail;     /* the text after what the file holds */
-    FILE *file = nullptr; /* owned; null until the first megabyte */
+    FILE *file = nullptr; /* owned; null until the first spill */
     void spill();
     /* Rewinds the file and calls put for each chunk of it. */
     void replay_file(void (*put)(const char *, size_t, void *), void *x);
@@ -184,7 +189,7 @@ private:
 
     /* Sections of the output. The bodies come after the helpers and the
      * prototypes that they call for, so finished bodies wait in a temporary
-     * file once they pass a megabyte: the text of a large program is not
+     * file once they pass spool_threshold: the text of a large program is not
      * held in memory beside the procedure being translated. */
     std::string var_decls;
     std::string protos;
