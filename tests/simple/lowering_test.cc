@@ -56,6 +56,21 @@ public:
         simplify_globals(fileset->globals(), w->file);
         return simplify_proc(p, &regs, &ops, &line);
     }
+    /* lower(), and in *taken the slabs it took from the system: those other
+     * tests left empty are held aside meanwhile, so that every slab the
+     * lowering needs beyond what the body gives back is a new one. */
+    simple_instr *lower_counting_slabs(size_t *taken)
+    {
+        std::vector<void *> held;
+        while (pool_usage_now().empty_slabs > 0)
+            held.push_back(pool_take_slab());
+        size_t before = pool_usage_now().slabs;
+        simple_instr *list = lower();
+        *taken = pool_usage_now().slabs - before;
+        for (void *slab : held)
+            pool_give_slab(slab);
+        return list;
+    }
 };
 
 TEST_F(Lowering, ConstantsAtTheirLimits)
@@ -446,16 +461,8 @@ TEST_F(Lowering, TheBodyMakesRoomForTheList)
     const int count = 20000;
     for (int k = 0; k < count; k++)
         add(new in_ldc(type_signed, operand(), immed(k)));
-    // The slabs other tests left empty are held aside, so that every slab
-    // the lowering needs beyond what the body gives back is a new one.
-    std::vector<void *> held;
-    while (pool_usage_now().empty_slabs > 0)
-        held.push_back(pool_take_slab());
-    size_t before = pool_usage_now().slabs;
-    simple_instr *list = lower();
-    size_t taken = pool_usage_now().slabs - before;
-    for (void *slab : held)
-        pool_give_slab(slab);
+    size_t taken;
+    simple_instr *list = lower_counting_slabs(&taken);
     size_t list_slabs = count * sizeof(simple_instr) / pool_slab_size;
     EXPECT_LT(taken, list_slabs / 4);
     EXPECT_TRUE(body()->is_empty());
@@ -485,14 +492,8 @@ TEST_F(Lowering, CopiesIntoVariablesAreMadeAsTheLoweringReachesThem)
     const int count = 20000;
     for (int k = 0; k < count; k++)
         add(new in_ldc(type_signed, operand(v), immed(k)));
-    std::vector<void *> held;
-    while (pool_usage_now().empty_slabs > 0)
-        held.push_back(pool_take_slab());
-    size_t before = pool_usage_now().slabs;
-    simple_instr *list = lower();
-    size_t taken = pool_usage_now().slabs - before;
-    for (void *slab : held)
-        pool_give_slab(slab);
+    size_t taken;
+    simple_instr *list = lower_counting_slabs(&taken);
     // The list and its registers outgrow what the body gives back by about
     // the slabs the copies' nodes and instructions fill (34 here); made all
     // at once, the copies added their own on top (49).
