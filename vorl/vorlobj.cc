@@ -210,6 +210,13 @@ void vorl_object::append_int_annote(char *name, int value)
     append_annote(name, new immed_list(immed(value)));
 }
 
+void vorl_object::append_line_annote(int line, char *file)
+{
+    if (anl == 0 && set_compact(line, file))
+        return;
+    append_annote(k_line, new immed_list(immed(line), immed(file)));
+}
+
 int vorl_object::peek_compact_immeds(const char *name, immed *values)
 {
     if (!is_compact() || name != compact_name(anl))

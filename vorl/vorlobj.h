@@ -102,6 +102,10 @@ public:
     /* As append_annote(name, new immed_list(immed(value))); an object with
      * no other annotation holds it in its own word. */
     void append_int_annote(char *name, int value);
+    /* As append_annote(k_line, new immed_list(immed(line), immed(file)));
+     * `file` must be interned. An object with no other annotation holds it
+     * in its own word, as a mark read from a file does. */
+    void append_line_annote(int line, char *file);
     /* Whether peek_annote(name) would give data, without building the list
      * a compact annotation stands for. */
     boolean has_annote(const char *name);

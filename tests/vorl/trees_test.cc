@@ -1009,6 +1009,64 @@ TEST_F(trees, LoneLineAnnotationsReadCompactAndAnswerAsTheList)
     delete back;
 }
 
+// A line made through append_line_annote is held in the object's word when
+// the object has no other annotation, and is then in every way the line
+// append_annote makes: printed, counted, written, read back and handed out.
+TEST_F(trees, LinesMadeCompactAnswerAsTheList)
+{
+    char *xc = lexicon->enter("x.c")->sp, *empty = lexicon->enter("")->sp;
+    struct shape {
+        int line;
+        char *file;
+        bool before;  // another annotation is there first: the list
+    };
+    std::vector<shape> shapes = {
+        {3, xc, false},
+        {-2147483647 - 1, xc, false},
+        {2147483647, empty, false},
+        {0, xc, true},
+    };
+    tree_node_list listed, made;
+    for (const shape &s : shapes) {
+        instruction *as_list = ldc(1, operand(a));
+        instruction *as_line = ldc(1, operand(a));
+        if (s.before) {
+            as_list->append_annote(k_history, new immed_list(immed("h")));
+            as_line->append_annote(k_history, new immed_list(immed("h")));
+        }
+        as_list->append_annote(k_line, new immed_list(immed(s.line), immed(s.file)));
+        as_line->append_line_annote(s.line, s.file);
+        EXPECT_EQ(held_compact(as_line), !s.before) << s.line;
+        EXPECT_EQ(printed_instr(as_line), printed_instr(as_list)) << s.line;
+        EXPECT_EQ(as_line->num_output_annotes(), as_list->num_output_annotes());
+        listed.append(node(as_list));
+        made.append(node(as_line));
+    }
+    p->block()->number_instrs();
+    std::string from_lists, from_made;
+    delete write_and_read(&listed, p->block(), &from_lists);
+    tree_node_list *back = write_and_read(&made, p->block(), &from_made);
+    EXPECT_EQ(from_made, from_lists);
+    ASSERT_EQ(back->count(), (int)shapes.size());
+    for (size_t k = 0; k < shapes.size(); k++) {
+        immed_list *data = (immed_list *)instr_of((*back)[k])->peek_annote(k_line);
+        ASSERT_NE(data, nullptr) << k;
+        ASSERT_EQ(data->count(), 2) << k;
+        EXPECT_EQ((*data)[0], immed(shapes[k].line)) << k;
+        EXPECT_EQ((*data)[1].string(), shapes[k].file) << k;
+    }
+    delete back;
+    // Handed out from the word: the list, with the interned name itself.
+    instruction *m = ldc(1, operand(a));
+    m->append_line_annote(12, xc);
+    immed_list *data = (immed_list *)m->peek_annote(k_line);
+    ASSERT_NE(data, nullptr);
+    EXPECT_FALSE(held_compact(m));
+    EXPECT_EQ((*data)[0], immed(12));
+    EXPECT_EQ((*data)[1].string(), xc);
+    delete m;
+}
+
 // A lone annotation of one int under a name registered flat (the raising's
 // register numbers) is held in the object's word, made through
 // append_int_annote or read from a file; every other shape stays a list.

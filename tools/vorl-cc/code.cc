@@ -253,7 +253,7 @@ void translator::mark_line(clang::SourceLocation loc)
         clang::PresumedLoc p = sm.getPresumedLoc(at);
         if (p.isInvalid()) return;
         /* Statements come file by file: intern the name only when it
-         * changes (the immediate below interns it once more). */
+         * changes (the mark holds the interned name itself). */
         if (cur.last_file == nullptr || strcmp(cur.last_file, p.getFilename()) != 0)
             cur.last_file = lexicon->enter(p.getFilename())->sp;
         line = p.getLine();
@@ -281,10 +281,7 @@ void translator::mark_line(clang::SourceLocation loc)
     cur.line = line;
     cur.line_file = file;
     in_rrr *m = new in_rrr(io_mrk, type_void);
-    immed_list *l = new immed_list;
-    l->append(immed((int)line));
-    l->append(immed(file));
-    m->append_annote(k_line, l);
+    m->append_line_annote((int)line, const_cast<char *>(file));
     emit(m);
 }
 
