@@ -281,38 +281,39 @@ static inline boolean names_subexpr(operand s)
 void instruction::set_parent(tree_instr *p)
 {
     /* Most instructions (all of a flat list's) have no sub-expression:
-     * they are done without a walk. */
+     * they are done without a walk, whose frame is kept out of this one. */
+    vorl_assert_message((par == nullptr) || (p == nullptr),
+                        ("instruction::set_parent - already have a "
+                         "parent"));
+    unsigned ns = num_srcs();
+    unsigned n = 0;
+    while (n < ns && !names_subexpr(*get_src_ptr(n))) n++;
+    if (n == ns) {
+        par = p;
+        return;
+    }
+    auto walk = [](instruction *i, tree_instr *p) __attribute__((noinline))
     {
-        vorl_assert_message((par == nullptr) || (p == nullptr),
-                            ("instruction::set_parent - already have a "
-                             "parent"));
-        unsigned ns = num_srcs();
-        unsigned n = 0;
-        while (n < ns && !names_subexpr(*get_src_ptr(n))) n++;
-        if (n == ns) {
-            par = p;
-            return;
+        walk_stack todo;
+        for (;;) {
+            vorl_assert_message((i->par == nullptr) || (p == nullptr),
+                                ("instruction::set_parent - already have a "
+                                 "parent"));
+            i->par = p;
+            unsigned ns = i->num_srcs();
+            for (unsigned n = 0; n < ns; n++) {
+                operand s = *i->get_src_ptr(n);
+                if (!s.is_expr()) continue;
+                /* A sub-expression without a parent has none beneath it
+                 * either: clearing stops there. */
+                if ((p == nullptr) && (s.instr()->par == nullptr)) continue;
+                todo.push(s.instr());
+            }
+            if (todo.is_empty()) return;
+            i = todo.pop();
         }
-    }
-    walk_stack todo;
-    instruction *i = this;
-    for (;;) {
-        vorl_assert_message((i->par == nullptr) || (p == nullptr),
-                            ("instruction::set_parent - already have a "
-                             "parent"));
-        i->par = p;
-        unsigned ns = i->num_srcs();
-        for (unsigned n = 0; n < ns; n++) {
-            operand s = *i->get_src_ptr(n);
-            if (!s.is_expr()) continue;
-            /* A sub-expression without a parent has none beneath it
-             * either: clearing stops there. */
-            if ((p == nullptr) && (s.instr()->par == nullptr)) continue;
-            todo.push(s.instr());
-        }
-        if (todo.is_empty()) return;
-        i = todo.pop();
-    }
+    };
+    walk(this, p);
 }
 
 void instruction::clear_numbers()
@@ -396,9 +397,12 @@ in_rrr::in_rrr(if_ops o, type_node *t, operand d, operand s1, operand s2)
     store_src(&src2, s2);
 }
 
+/* Most instructions of a dying flat list have no instruction left among
+ * their sources (the list forgot the links between its own nodes first):
+ * those skip the walk over them. */
 in_rrr::~in_rrr()
 {
-    free_srcs();
+    if (src1.is_instr() || src2.is_instr()) free_srcs();
 }
 
 operand *in_rrr::get_src_ptr(unsigned n)
@@ -539,7 +543,7 @@ in_bj::in_bj(if_ops o, label_sym *t, operand r)
 
 in_bj::~in_bj()
 {
-    free_srcs();
+    if (src.is_instr()) free_srcs();
 }
 
 operand *in_bj::get_src_ptr(unsigned n)

@@ -232,8 +232,9 @@ in_rrr::in_rrr(if_ops o, in_stream *is, base_symtab *syms, tree_node *t)
 
 void in_rrr::write(out_stream *os)
 {
-    write_src_expr(src1, os);
-    write_src_expr(src2, os);
+    /* Only an instruction may be a sub-expression; most sources are not. */
+    if (src1.is_instr()) write_src_expr(src1, os);
+    if (src2.is_instr()) write_src_expr(src2, os);
     instruction::write(os);
     write_dst(os);
     src1.write(os);
@@ -259,7 +260,7 @@ in_bj::in_bj(if_ops o, in_stream *is, base_symtab *syms, tree_node *t)
 void in_bj::write(out_stream *os)
 {
     vorl_assert_message(targ != nullptr, ("target field is empty"));
-    write_src_expr(src, os);
+    if (src.is_instr()) write_src_expr(src, os);
     instruction::write(os);
     targ->write(os);
     src.write(os);

@@ -202,12 +202,17 @@ void tree_instr::number_tree(proc_symtab *pst)
                                   s.instr()->par->ins != s.instr());
     }
     if (!nested) return;
-    walk_subexprs(
-        ins,
-        [pst](instruction *, unsigned, instruction *sub) {
-            if (sub->inum == 0) sub->inum = pst->next_instr_num();
-        },
-        [](instruction *) {});
+    /* The walk's frame is kept out of the common case's. */
+    auto walk = [](instruction *root, proc_symtab *pst) __attribute__((noinline))
+    {
+        walk_subexprs(
+            root,
+            [pst](instruction *, unsigned, instruction *sub) {
+                if (sub->inum == 0) sub->inum = pst->next_instr_num();
+            },
+            [](instruction *) {});
+    };
+    walk(ins, pst);
 }
 
 /* i is the root of another node of l. Only links between roots are

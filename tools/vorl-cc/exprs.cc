@@ -1440,6 +1440,41 @@ private:
         }
     }
 
+    /* The commonest constants, a literal or an integer literal converted
+     * to an arithmetic type, made as clang's evaluator gives them (the
+     * literal extended by its own signedness, or truncated; an integer
+     * made floating only when that is exact, as the evaluator must leave
+     * an inexact one alone where the floating-point environment is
+     * honoured) without the evaluator's cost. FALSE for any other. */
+    bool literal_constant(const clang::Expr *e, clang::QualType t, site where)
+    {
+        if (const auto *f = llvm::dyn_cast<clang::FloatingLiteral>(e)) {
+            result = tr.float_const(tr.value_type(t, where), f->getValue());
+            return true;
+        }
+        const auto *c = llvm::dyn_cast<clang::ImplicitCastExpr>(e);
+        if (c == nullptr) return false;
+        const auto *lit = llvm::dyn_cast<clang::IntegerLiteral>(c->getSubExpr());
+        if (lit == nullptr) return false;
+        llvm::APSInt v(lit->getValue(), lit->getType()->isUnsignedIntegerOrEnumerationType());
+        if (c->getCastKind() == clang::CK_IntegralCast && t->isIntegerType() && !t->isBooleanType()) {
+            v = v.extOrTrunc(tr.ctx.getIntWidth(t));
+            v.setIsUnsigned(t->isUnsignedIntegerOrEnumerationType());
+            result = tr.int_const(tr.value_type(t, where),
+                                  v.isUnsigned() ? (int64_t)v.getZExtValue() : v.getSExtValue());
+            return true;
+        }
+        if (c->getCastKind() == clang::CK_IntegralToFloating && t->isRealFloatingType()) {
+            llvm::APFloat f(tr.ctx.getFloatTypeSemantics(t), 1);
+            if (f.convertFromAPInt(v, v.isSigned(), llvm::APFloat::rmNearestTiesToEven) !=
+                llvm::APFloat::opOK)
+                return false;
+            result = tr.float_const(tr.value_type(t, where), f);
+            return true;
+        }
+        return false;
+    }
+
     void start_value(const clang::Expr *e, bool want)
     {
         e = strip(e);
@@ -1454,6 +1489,7 @@ private:
             if (e->getStmtClass() != clang::Stmt::IntegerLiteralClass &&
                 (t->isIntegerType() || t->isPointerType() || t->isRealFloatingType()) &&
                 (props & folds_bit) != 0) {
+                if (literal_constant(e, t, where)) return;
                 clang::Expr::EvalResult r;
                 if (e->EvaluateAsRValue(r, tr.ctx) && !r.HasSideEffects) {
                     const clang::APValue &v = r.Val;
