@@ -138,6 +138,21 @@ void translator::clear_memos()
     begin_memo.clear();
 }
 
+/* Beyond this the table would cost more to clear than it saves. */
+static const uintptr_t props_span_limit = (uintptr_t)4 << 20;
+
+void translator::set_props_span(const clang::FunctionDecl *fd)
+{
+    props_lo = props_hi = 0;
+    uintptr_t from = reinterpret_cast<uintptr_t>(fd);
+    uintptr_t to = reinterpret_cast<uintptr_t>(fd->getBody());
+    if (to <= from || to - from > props_span_limit) return;
+    size_t n = ((to - from) >> 3) + 1;
+    props_span.assign(n, 0);
+    props_lo = from;
+    props_hi = from + (n << 3);
+}
+
 /* What a node decides about breaking values by itself, or nothing when
  * its subexpressions decide (one that breaks values makes it break them). */
 static std::optional<bool> breaks_own(const clang::Expr *x)
@@ -242,7 +257,7 @@ static fold_rule fold_own(const clang::Expr *x)
     }
 }
 
-enum : uint8_t { breaks_bit = 1, effects_bit = 2, folds_bit = 4 };
+enum : uint8_t { breaks_bit = 1, effects_bit = 2, folds_bit = 4, props_known = 0x80 };
 
 namespace {
 
@@ -306,6 +321,10 @@ uint8_t translator::properties(const clang::Expr *e)
         case clang::Stmt::StringLiteralClass:
             break;
         default: {
+            if (const uint8_t *slot = props_slot(x)) {
+                if (*slot != 0) return *slot & ~props_known;
+                break;
+            }
             auto found = props_memo.find(x);
             if (found != props_memo.end()) return found->second;
             break;
@@ -359,10 +378,17 @@ uint8_t translator::properties(const clang::Expr *e)
             }
             break;
         }
-        auto found = props_memo.find(x);
-        if (found != props_memo.end()) {
-            bits = found->second;
-            return true;
+        if (const uint8_t *slot = props_slot(x)) {
+            if (*slot != 0) {
+                bits = *slot & ~props_known;
+                return true;
+            }
+        } else {
+            auto found = props_memo.find(x);
+            if (found != props_memo.end()) {
+                bits = found->second;
+                return true;
+            }
         }
         open.push_back(o);
         return false;
@@ -394,7 +420,10 @@ uint8_t translator::properties(const clang::Expr *e)
             continue;
         }
         bits = top.rules.bits(top.child_breaks, top.child_effects, top.children_fold);
-        props_memo[top.e] = bits;
+        if (uint8_t *slot = props_slot(top.e))
+            *slot = bits | props_known;
+        else
+            props_memo[top.e] = bits;
         open.pop_back();
         if (open.empty()) return bits;
         take(open.back(), bits);
@@ -528,7 +557,7 @@ static operand pointer_add(translator &tr, const clang::Expr *pe,
                            const std::function<operand()> &base, clang::QualType pt,
                            const clang::Expr *index, bool subtract, clang::QualType result)
 {
-    clang::SourceLocation where = tr.begin_loc(index);
+    site where(tr, index);
     int64_t bytes = tr.pointee_bytes(pt, where);
     type_node *diff_t = tr.value_type(tr.ctx.getPointerDiffType(), where);
     type_node *rt = tr.value_type(result, where);
@@ -596,7 +625,7 @@ lvalue translator::lval(const clang::Expr *e)
         lv.kind = lvalue::MEM;
         lv.addr = pointer_add(*this, base, gen_base, pt, a->getIdx(), false,
                               ctx.getPointerType(e->getType()));
-        lv.addr = retype_address(lv.addr, pointer_to(vtype(e->getType(), begin_loc(e))));
+        lv.addr = retype_address(lv.addr, pointer_to(vtype(e->getType(), site(*this, e))));
         return lv;
     }
     case clang::Stmt::MemberExprClass: {
@@ -612,7 +641,7 @@ lvalue translator::lval(const clang::Expr *e)
         } else {
             /* A member of a structure value (f().x): the value in a
              * temporary first. */
-            type_node *st = value_type(m->getBase()->getType(), begin_loc(e));
+            type_node *st = value_type(m->getBase()->getType(), site(*this, e));
             lvalue tmp;
             tmp.kind = lvalue::VAR;
             tmp.var = new_temp(st);
@@ -621,12 +650,12 @@ lvalue translator::lval(const clang::Expr *e)
             base = address(tmp, false);
         }
         int64_t bytes = (int64_t)ctx.getFieldOffset(f) / (int64_t)ctx.getCharWidth();
-        type_node *pt = pointer_to(vtype(e->getType(), begin_loc(e)));
+        type_node *pt = pointer_to(vtype(e->getType(), site(*this, e)));
         lv.kind = lvalue::MEM;
         if (bytes == 0) {
             lv.addr = retype_address(base, pt);
         } else {
-            type_node *diff_t = value_type(ctx.getPointerDiffType(), begin_loc(e));
+            type_node *diff_t = value_type(ctx.getPointerDiffType(), site(*this, e));
             lv.addr = emit_value(new in_rrr(io_add, pt, operand(), base, int_const(diff_t, bytes)));
         }
         return lv;
@@ -1619,7 +1648,7 @@ private:
                 value_task(r, true);
                 return;
             }
-            type_node *vt = tr.value_type(l->getType(), tr.begin_loc(b));
+            type_node *vt = tr.value_type(l->getType(), where);
             if (!want) {
                 assign_discarded(tr, b);
                 result = operand();
@@ -1642,7 +1671,7 @@ private:
                 return;
             }
             /* The value of the condition held as 0 or 1. */
-            type_node *t = tr.value_type(b->getType(), tr.begin_loc(b));
+            type_node *t = tr.value_type(b->getType(), where);
             bool is_and = op == clang::BO_LAnd;
             var_sym *v = tr.new_temp(t);
             tr.assign_var(v, tr.int_const(t, is_and ? 0 : 1));
@@ -1678,7 +1707,7 @@ private:
     void start_pointer(const clang::Expr *node, const clang::Expr *pe, clang::QualType pt,
                        const clang::Expr *index, bool subtract, clang::QualType result_type)
     {
-        clang::SourceLocation where = tr.begin_loc(index);
+        site where(tr, index);
         int64_t bytes = tr.pointee_bytes(pt, where);
         type_node *diff_t = tr.value_type(tr.ctx.getPointerDiffType(), where);
         type_node *rt = tr.value_type(result_type, where);

@@ -83,6 +83,7 @@ void translator::define_function(const clang::FunctionDecl *fd)
     p->set_block(new tree_proc(body, pst));
 
     clear_memos();
+    set_props_span(fd);
     cur = proc_state();
     cur.psym = p;
     cur.table = pst;

@@ -336,6 +336,19 @@ private:
     node_memo<clang::Stmt, clang::SourceLocation> begin_memo;
     static const unsigned memo_limit = 1u << 16;
     void clear_memos();
+    /* The properties of the function's own nodes, which clang allocates
+     * in order between its declaration and its body: a byte for each 8
+     * bytes of that span (no two nodes share one), 0 while unknown, else
+     * the bits with props_known set. A node elsewhere, or a span too long
+     * to be worth its table, is remembered in props_memo. */
+    uintptr_t props_lo = 0, props_hi = 0;
+    std::vector<uint8_t> props_span;
+    void set_props_span(const clang::FunctionDecl *fd);
+    uint8_t *props_slot(const clang::Expr *x)
+    {
+        uintptr_t a = reinterpret_cast<uintptr_t>(x);
+        return a - props_lo < props_hi - props_lo ? &props_span[(a - props_lo) >> 3] : nullptr;
+    }
     std::unordered_map<const clang::CompoundLiteralExpr *, var_sym *> literals;
     void declare_file_scope(const clang::Decl *d);
     var_sym *local_var(const clang::VarDecl *vd);
