@@ -336,6 +336,22 @@ uint8_t translator::properties(const clang::Expr *e)
      * is opened (false). */
     auto look = [&](const clang::Expr *x, uint8_t &bits) -> bool {
         x = strip(x);
+        /* The leaves, half the nodes, by their own rules alone: neither
+         * breaks values nor has effects, and a literal folds, a name
+         * unless fold_own says no. */
+        switch (x->getStmtClass()) {
+        case clang::Stmt::DeclRefExprClass:
+            bits = fold_own(x) == fold_rule::no ? 0 : folds_bit;
+            return true;
+        case clang::Stmt::IntegerLiteralClass:
+        case clang::Stmt::FloatingLiteralClass:
+        case clang::Stmt::CharacterLiteralClass:
+        case clang::Stmt::StringLiteralClass:
+            bits = folds_bit;
+            return true;
+        default:
+            break;
+        }
         node_rules r{breaks_own(x), effects_own(ctx, x), fold_own(x)};
         if (r.alone()) {
             bits = r.bits(false, false, true);
@@ -344,13 +360,6 @@ uint8_t translator::properties(const clang::Expr *e)
         open_node o{x, r, nullptr, nullptr, false, clang::Stmt::const_child_iterator(),
                     clang::Stmt::const_child_iterator(), false, false, true};
         switch (x->getStmtClass()) {
-        case clang::Stmt::DeclRefExprClass:
-        case clang::Stmt::IntegerLiteralClass:
-        case clang::Stmt::FloatingLiteralClass:
-        case clang::Stmt::CharacterLiteralClass:
-        case clang::Stmt::StringLiteralClass:
-            bits = r.bits(false, false, true);
-            return true;
         case clang::Stmt::ImplicitCastExprClass:
             o.first = llvm::cast<clang::ImplicitCastExpr>(x)->getSubExpr();
             break;

@@ -311,6 +311,8 @@ public:
 private:
     /* Types (types.cc). */
     node_memo<void, type_node *> type_cache;
+    void *last_vtype_key = nullptr;    /* the QualType last asked of vtype */
+    type_node *last_vtype = nullptr;   /* and its answer */
     node_memo<type_node, type_node *> pointer_types;  /* pointee -> its pointer type */
     std::unordered_map<int, type_node *> int_types;   /* bits * 2 + signed */
     unsigned anon_counter = 0;

@@ -101,10 +101,17 @@ type_node *translator::value_type(clang::QualType t, site where)
 
 type_node *translator::vtype(clang::QualType t, site where)
 {
+    /* Values come in runs of one type: the last answer is looked at first
+     * (a type, once made, stays the answer for its key). */
+    if (t.getAsOpaquePtr() == last_vtype_key && last_vtype != nullptr) return last_vtype;
     clang::QualType c = ctx.getCanonicalType(t);
     c.removeLocalRestrict();
     auto it = type_cache.find(c.getAsOpaquePtr());
-    if (it != type_cache.end()) return it->second;
+    if (it != type_cache.end()) {
+        last_vtype_key = t.getAsOpaquePtr();
+        last_vtype = it->second;
+        return it->second;
+    }
 
     type_node *result;
     if (c->isArrayType()) {
@@ -122,6 +129,8 @@ type_node *translator::vtype(clang::QualType t, site where)
         result = make_type(c, where);
     }
     type_cache[c.getAsOpaquePtr()] = result;
+    last_vtype_key = t.getAsOpaquePtr();
+    last_vtype = result;
     return result;
 }
 
