@@ -1112,7 +1112,7 @@ static void size_effects(translator &tr, clang::QualType written)
 static operand object_cast(translator &tr, const clang::CastExpr *c, bool want)
 {
     const clang::Expr *sub = c->getSubExpr();
-    clang::SourceLocation where = tr.begin_loc(c);
+    site where(tr, c);
     if (const auto *ec = llvm::dyn_cast<clang::CStyleCastExpr>(c))
         if (ec->getTypeAsWritten()->isVariablyModifiedType()) size_effects(tr, ec->getTypeAsWritten());
     switch (c->getCastKind()) {
@@ -1784,7 +1784,7 @@ private:
         const clang::VarDecl *vd = assigned_var(lhs);
         clang::QualType lt = lhs->getType();
         if (vd == nullptr || lt->isPointerType()) return false;
-        clang::SourceLocation where = tr.begin_loc(ca);
+        site where(tr, ca);
         /* The type of a is made first, as for every compound assignment. */
         tr.value_type(lt, where);
         var_sym *x = tr.var_for(vd);
