@@ -159,12 +159,13 @@ void instruction::write_src_expr(operand s, out_stream *os)
 /* ANNOTES: [count of output annotations][annotation record x count] */
 void instruction::write_annotes(out_stream *os)
 {
-    if (write_compact_annotes(os))
-        return;
+    /* Most instructions have none: one look settles them. */
     if (!are_annotations()) {
         os->write_int(0);
         return;
     }
+    if (write_compact_annotes(os))
+        return;
     os->write_int(num_output_annotes());
     annote_list_iter it(annotes());
     while (!it.is_empty()) it.step()->write(os);
