@@ -71,6 +71,8 @@ base_symtab::base_symtab(const char *n, symtab_kinds k)
 {
 }
 
+static void forget_name(string_index *index, sym_node *the_sym, char *n);
+
 base_symtab::~base_symtab()
 {
     destroying = TRUE;
@@ -115,9 +117,14 @@ base_symtab::~base_symtab()
         remove_def(d);
         delete d;
     }
+    /* The indexes are deleted whole below, as the types' is: a symbol
+     * leaves only the list and its name's list of symbols, which goes with
+     * the name's last one. */
     while (!syms->is_empty()) {
-        sym_node *s = syms->head()->contents;
-        remove_sym(s);
+        sym_node *s = syms->pop();
+        forget_name(sym_name_index, s, s->nm);
+        s->table = nullptr;
+        s->id = 0;
         delete s;
     }
     while (!typs->is_empty()) {
@@ -352,6 +359,26 @@ static void enter_name(string_index *index, sym_node *s, char *n)
 
 /* Takes the_sym out of its name's list; the entry goes with its last
  * symbol. */
+/* the_sym out of its name's list of symbols, freeing the list with its
+ * last symbol; the entry itself stays, for a table whose index is about to
+ * be deleted whole. */
+static void forget_name(string_index *index, sym_node *the_sym, char *n)
+{
+    if (n == nullptr)
+        return;
+    si_entry *entry = index->lookup_entry(n);
+    vorl_assert(entry != NULL);
+    sym_node_list *same = (sym_node_list *)entry->data_value();
+    sym_node_list_e *follow = same->head();
+    while (follow && follow->contents != the_sym)
+        follow = follow->next();
+    vorl_assert(follow != NULL);
+    same->remove(follow);
+    delete follow;
+    if (same->is_empty())
+        delete same;
+}
+
 static void remove_name(string_index *index, sym_node *the_sym, char *n)
 {
     if (n == nullptr)
