@@ -158,6 +158,25 @@ void sym_node::cvt_to_annote_base(annote *an)
     iml->append(immed(flags));
 }
 
+void sym_node::write_record_base(out_stream *os, char *kind, unsigned count)
+{
+    os->write_cached(kind);
+    os->write_int((int)count);
+    immed(id).write(os);
+    immed(nm).write(os);
+    immed(flags).write(os);
+}
+
+void sym_node::write_record(out_stream *os)
+{
+    switch (kind()) {
+    case SYM_PROC: static_cast<proc_sym *>(this)->write_record(os); return;
+    case SYM_LABEL: static_cast<label_sym *>(this)->write_record(os); return;
+    case SYM_VAR: static_cast<var_sym *>(this)->write_record(os); return;
+    }
+    vorl_fail_message(("sym_node::write_record - unknown symbol kind"));
+}
+
 void sym_node::cvt_from_annote_base(annote *an, base_symtab *)
 {
     immed_list *iml = an->immeds();
@@ -254,6 +273,18 @@ annote *proc_sym::cvt_to_annote()
     an->immeds()->append(immed(typ->type_id()));
     an->immeds()->append(immed((int)srclang));
     return an;
+}
+
+void proc_sym::write_record(out_stream *os)
+{
+    vorl_assert_message(typ != nullptr,
+                        ("proc_sym::cvt_to_annote - procedure `%s' has no type",
+                         text(name())));
+    if (write_scope)
+        typ->write_check();
+    write_record_base(os, k_procsym, 5);
+    immed(typ->type_id()).write(os);
+    immed((int)srclang).write(os);
 }
 
 void proc_sym::cvt_from_annote(annote *an, base_symtab *symtab)
@@ -374,6 +405,11 @@ annote *label_sym::cvt_to_annote()
     return an;
 }
 
+void label_sym::write_record(out_stream *os)
+{
+    write_record_base(os, k_labelsym, 3);
+}
+
 void label_sym::cvt_from_annote(annote *an, base_symtab *symtab)
 {
     cvt_from_annote_base(an, symtab);
@@ -471,6 +507,53 @@ annote *var_sym::cvt_to_annote()
         }
     }
     return an;
+}
+
+void var_sym::write_record(out_stream *os)
+{
+    vorl_assert_message(typ != nullptr,
+                        ("var_sym::cvt_to_annote - variable `%s' has no type",
+                         text(name())));
+    if (write_scope)
+        typ->write_check();
+    /* The checks come before the record's first byte, as they come before
+     * its annotation is finished. */
+    unsigned count = num_children();
+    if (children) {
+        var_sym_list_iter it(children);
+        while (!it.is_empty()) {
+            var_sym *child = it.step();
+            vorl_assert_message(child->parent() == parent(),
+                                ("var_sym::cvt_to_annote - child '%s' and "
+                                 "parent variable '%s' are in different "
+                                 "tables",
+                                 text(child->name()), text(name())));
+        }
+    }
+    if (the_parent_var)
+        vorl_assert_message(the_parent_var->parent() == parent(),
+                            ("var_sym::cvt_to_annote - child '%s' and "
+                             "parent variable '%s' are in different "
+                             "tables",
+                             text(name()), text(the_parent_var->name())));
+    boolean related = count > 0 || the_parent_var;
+    unsigned values = 4;
+    if (related)
+        values += 1 + count + (the_parent_var ? 2 : 0);
+    write_record_base(os, k_varsym, values);
+    immed(typ->type_id()).write(os);
+    if (!related)
+        return;
+    immed(count).write(os);
+    if (children) {
+        var_sym_list_iter it(children);
+        while (!it.is_empty())
+            immed(it.step()->sym_id()).write(os);
+    }
+    if (the_parent_var) {
+        immed(the_parent_var->sym_id()).write(os);
+        immed(the_offset).write(os);
+    }
 }
 
 /* A child or parent named by a variable record: a variable of the same

@@ -72,6 +72,9 @@ protected:
 
     /* The fields of every symbol record: ID, name, flags. */
     void cvt_to_annote_base(annote *an);
+    /* The same fields written straight: the head of the record "kind"
+     * with `count` values, then the three. */
+    void write_record_base(out_stream *os, char *kind, unsigned count);
     void cvt_from_annote_base(annote *an, base_symtab *symtab);
 
     boolean flag(int bit) { return (flags & bit) != 0; }
@@ -126,6 +129,9 @@ public:
      * outwards on reading. */
     static sym_node *read(in_stream *is, base_symtab *scope);
     void write(out_stream *os);
+    /* The bytes cvt_to_annote's annotation would write, without building
+     * it: a table writes every symbol's record this way. */
+    void write_record(out_stream *os);
     /* Asserts that the symbol may be referenced from write_scope. */
     void write_check();
 
@@ -153,6 +159,7 @@ public:
     void print_helper(FILE *f) override;
     void cvt_from_annote(annote *an, base_symtab *symtab) override;
     annote *cvt_to_annote() override;
+    void write_record(out_stream *os);
     sym_kinds kind() override { return SYM_PROC; }
     sym_node *copy() override;
     void print(FILE *f = stdout) override;
@@ -188,6 +195,7 @@ public:
 
     void cvt_from_annote(annote *an, base_symtab *symtab) override;
     annote *cvt_to_annote() override;
+    void write_record(out_stream *os);
     sym_kinds kind() override { return SYM_LABEL; }
     sym_node *copy() override;
     void print(FILE *f = stdout) override;
@@ -219,6 +227,7 @@ public:
     void print_helper(FILE *f) override;
     void cvt_from_annote(annote *an, base_symtab *symtab) override;
     annote *cvt_to_annote() override;
+    void write_record(out_stream *os);
     sym_kinds kind() override { return SYM_VAR; }
     boolean is_extern() override;
     void remove_from_table() override;

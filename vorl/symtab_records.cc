@@ -163,6 +163,35 @@ static void write_mark(instruction *mrk, out_stream *os)
     delete mrk;
 }
 
+/* The bytes of a new mark up to its annotations, as in_rrr::write gives
+ * them for one, followed by the count of the `annotes` records the caller
+ * writes next. A table's marks are written this way without being built. */
+static void write_mark_head(out_stream *os, unsigned annotes)
+{
+    os->write_byte((char)io_mrk);
+    type_void->write(os);
+    os->write_int(0);
+    operand null_operand;
+    null_operand.write(os); /* destination */
+    null_operand.write(os); /* the two sources */
+    null_operand.write(os);
+    os->write_int((int)annotes);
+}
+
+/* An annotation record's head: its name and the count of its values. */
+static void write_record_head(out_stream *os, char *name, unsigned values)
+{
+    os->write_cached(name);
+    os->write_int((int)values);
+}
+
+/* A record of one unsigned value. */
+static void write_counter(out_stream *os, char *name, unsigned value)
+{
+    write_record_head(os, name, 1);
+    immed(value).write(os);
+}
+
 void base_symtab::write(out_stream *os)
 {
     rename_duplicates();
@@ -176,12 +205,11 @@ void base_symtab::write(out_stream *os)
         write_mark(mrk, os);
     }
     if (!syms->is_empty()) {
-        instruction *mrk = new_mark();
-        mrk->append_annote(k_symbols);
+        write_mark_head(os, 1 + (unsigned)syms->count());
+        write_record_head(os, k_symbols, 0);
         sym_node_list_iter it(syms);
         while (!it.is_empty())
-            mrk->annotes()->append(it.step()->cvt_to_annote());
-        write_mark(mrk, os);
+            it.step()->write_record(os);
     }
     if (!defs->is_empty()) {
         instruction *mrk = new_mark();
@@ -224,14 +252,17 @@ void base_symtab::write(out_stream *os)
         write_mark(mrk, os);
     }
 
-    instruction *counters = new_mark();
-    counters->append_annote(k_base_symtab);
-    counters->append_annote(k_next_sym_id, new immed_list(immed(next_sym_id)));
-    counters->append_annote(k_next_type_id,
-                            new immed_list(immed(next_type_id)));
-    counters->append_annote(k_var_counter, new immed_list(immed(var_counter)));
-    write_mark(counters, os);
+    write_mark_head(os, 4);
+    write_record_head(os, k_base_symtab, 0);
+    write_counter(os, k_next_sym_id, next_sym_id);
+    write_counter(os, k_next_type_id, next_type_id);
+    write_counter(os, k_var_counter, var_counter);
 
+    /* Most tables have no annotations of their own: an empty mark. */
+    if (!are_annotations()) {
+        write_mark_head(os, 0);
+        return;
+    }
     instruction *own = new_mark();
     copy_annotes(own);
     write_mark(own, os);
@@ -246,29 +277,29 @@ void global_symtab::write(out_stream *os)
 void block_symtab::write(out_stream *os)
 {
     base_symtab::write(os);
-    instruction *mrk = new_mark();
-    mrk->append_annote(k_block_symtab);
-    mrk->append_annote(k_label_counter, new immed_list(immed(label_counter)));
-    write_mark(mrk, os);
+    write_mark_head(os, 2);
+    write_record_head(os, k_block_symtab, 0);
+    write_counter(os, k_label_counter, label_counter);
 }
 
 void proc_symtab::write(out_stream *os)
 {
     number_locals();
     block_symtab::write(os);
-    instruction *mrk = new_mark();
-    mrk->append_annote(k_proc_symtab);
-    mrk->append_annote(k_next_inum, new immed_list(immed(next_inum)));
+    sym_node_list_iter check(prms);
+    while (!check.is_empty())
+        vorl_assert(check.step()->is_var());
+    write_mark_head(os, 2 + (unsigned)prms->count());
+    write_record_head(os, k_proc_symtab, 0);
+    write_counter(os, k_next_inum, next_inum);
     unsigned index = 0;
     sym_node_list_iter it(prms);
     while (!it.is_empty()) {
-        sym_node *s = it.step();
-        vorl_assert(s->is_var());
-        mrk->append_annote(k_param,
-                           new immed_list(immed(index), immed(s, 0)));
+        write_record_head(os, k_param, 2);
+        immed(index).write(os);
+        immed(it.step(), 0).write(os);
         index++;
     }
-    write_mark(mrk, os);
 }
 
 /* --------------------------------------------------------------- reading */

@@ -733,6 +733,70 @@ TEST_F(SymtabTest, RecordShapes)
     write_scope = nullptr;
 }
 
+static std::string file_bytes(const std::string &name)
+{
+    std::ifstream f(name, std::ios::binary);
+    std::ostringstream all;
+    all << f.rdbuf();
+    return all.str();
+}
+
+// A table writes its records straight, without building the marks and
+// annotations they stand for: each symbol's record is the bytes of its
+// annotation, and the whole record is the bytes of the marks read back
+// from it (shapes: a plain variable, one with children, a child, a
+// procedure, a label, parameters, annotations on a symbol and the table).
+TEST_F(SymtabTest, TablesWriteTheBytesOfTheirMarks)
+{
+    var_sym *root = fs->new_var(type_signed, "root");
+    var_sym *big = fs->new_var(type_s64, "big");
+    var_sym *lo = big->build_child(0, type_s32, "lo");
+    big->build_child(32, type_s32, "hi");
+    func_type *ft = (func_type *)gs->install_type(new func_type(type_signed));
+    proc_sym *p = fs->new_proc(ft, src_fortran, "p");
+    p->append_annote(k_multi_init, new immed_list(immed("note")));
+    fs->append_annote(k_history, new immed_list(immed("made by a test")));
+    proc_symtab *ps = new_proc_table("p");
+    label_sym *l = ps->new_label("l");
+    var_sym *x = ps->new_var(type_signed, "x");
+    var_sym *y = ps->new_var(type_double, "y");
+    for (var_sym *v : {x, y}) {
+        v->set_param();
+        ps->params()->append(v);
+    }
+    ps->next_instr_num();
+    gs->number_globals();
+    fs->number_globals();
+    ps->number_locals();
+
+    std::string marks_path = path + ".marks";
+    write_scope = ps;
+    sym_node *records[] = {root, big, lo, p, l, x};
+    for (sym_node *s : records) {
+        {
+            out_stream os(path.c_str());
+            os.open();
+            s->write_record(&os);
+        }
+        {
+            out_stream os(marks_path.c_str());
+            os.open();
+            annote *an = s->cvt_to_annote();
+            an->write(&os);
+            delete an;
+        }
+        EXPECT_EQ(file_bytes(path), file_bytes(marks_path)) << s->name();
+    }
+
+    for (base_symtab *t : {(base_symtab *)fs, (base_symtab *)ps}) {
+        write_table(t, t);
+        std::string straight = file_bytes(path);
+        write_marks(read_marks(t), t);
+        EXPECT_EQ(straight, file_bytes(path)) << t->name();
+    }
+    remove(marks_path.c_str());
+}
+
 TEST_F(SymtabTest, PrintedForms)
 {
     proc_symtab *ps = new_proc_table("p");
