@@ -742,13 +742,18 @@ void base_symtab::rename_duplicates()
 {
     /* 1. Symbols: file-level names that hide a global of the same kind,
      * then later duplicates within this table, in list order. */
+    /* The list positions, made the first time a name is shared: most
+     * tables have no namesakes at all. */
     std::unordered_map<sym_node *, size_t> position;
-    {
-        size_t k = 0;
-        sym_node_list_iter it(syms);
-        while (!it.is_empty())
-            position[it.step()] = k++;
-    }
+    auto place = [&](sym_node *x) {
+        if (position.empty()) {
+            size_t k = 0;
+            sym_node_list_iter it(syms);
+            while (!it.is_empty())
+                position[it.step()] = k++;
+        }
+        return position[x];
+    };
     sym_node_list_iter sit(syms);
     while (!sit.is_empty()) {
         sym_node *s = sit.step();
@@ -768,11 +773,14 @@ void base_symtab::rename_duplicates()
         sym_node_list *same = (sym_node_list *)sym_name_index->lookup(s->nm);
         if (same == nullptr)
             continue;
+        /* The symbol alone under its name: nothing to rename. */
+        if (same->head() == same->tail() && same->head()->contents == s)
+            continue;
         std::vector<sym_node *> later;
         sym_node_list_iter lit(same);
         while (!lit.is_empty()) {
             sym_node *o = lit.step();
-            if (o != s && o->kind() == k && position[o] > position[s])
+            if (o != s && o->kind() == k && place(o) > place(s))
                 later.push_back(o);
         }
         std::sort(later.begin(), later.end(),
