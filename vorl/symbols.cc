@@ -134,7 +134,12 @@ void sym_node::write_check()
 
 void sym_node::write(out_stream *os)
 {
-    write_check();
+    /* The checks of write_check without its calls, which alone report a
+     * failure: most instructions name a variable. */
+    base_symtab *s = table != nullptr ? write_scope : nullptr;
+    while (s != nullptr && s != table) s = s->parent();
+    if (s == nullptr || id == 0)
+        write_check();
     os->write_int((int)id);
 }
 

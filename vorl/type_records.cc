@@ -50,7 +50,12 @@ static const unsigned unknown_arg_count = 0xffffffffu;
 /* TYPE: [type id] */
 void type_node::write(out_stream *os)
 {
-    write_check();
+    /* Nearly every instruction writes its type: the checks of write_check
+     * are made here without its calls, which alone report a failure. */
+    base_symtab *s = table != nullptr ? write_scope : nullptr;
+    while (s != nullptr && s != table) s = s->parent();
+    if (s == nullptr || id == 0)
+        write_check();
     os->write_int((int)id);
 }
 

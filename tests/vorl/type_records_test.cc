@@ -532,6 +532,34 @@ TEST_F(TypeRecordsTest, ReferencesMustBeNumberedAndVisible)
              "attempt to write reference to type #%u used outside its scope",
              local->type_id());
     EXPECT_DEATH(local->write_check(), lit(buf));
+
+    // Writing a reference makes the same checks on its own: a type of the
+    // scope or of an outer table is written, any other refused alike.
+    std::string path = std::string(VORL_TEST_TMP) + "/type_references.vorl";
+    {
+        out_stream os(path.c_str());
+        os.open();
+        write_scope = one;
+        g->write(&os);
+        local->write(&os);
+        struct {
+            base_symtab *scope;
+            type_node *t;
+            std::string message;
+        } refused[] = {
+            {nullptr, g, "write_scope != NULL"},
+            {one, unnumbered, "attempt to write reference to type with no "
+                              "type_id"},
+            {two, local, buf},
+            {&globs, to_local, "used outside its scope"},
+        };
+        for (auto &r : refused) {
+            SCOPED_TRACE(r.message);
+            write_scope = r.scope;
+            EXPECT_DEATH(r.t->write(&os), lit(r.message));
+        }
+    }
+    remove(path.c_str());
     write_scope = nullptr;
 }
 
