@@ -28,6 +28,7 @@ latest ones with the command that gave them.
 """
 import argparse
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -42,20 +43,26 @@ def run(cmd, stdout_path=None):
 
     The time is the processor time of the command (user + system): on a
     machine shared with other work it varies far less than the wall time.
-    It and the peak come from GNU time rather than from our own wait: a
-    child forked from this Python process starts with the interpreter's
-    memory, which would hide the small peaks of the tools."""
+    The peak comes from GNU time rather than from our own wait: a child
+    forked from this Python process starts with the interpreter's memory,
+    which would hide the small peaks of the tools. The time is what the
+    system counted for the waited children (GNU time and the command; time
+    itself takes a millisecond or so), to the microsecond: GNU time prints
+    hundredths, and a 10k run lasts two or three of them."""
     out = open(stdout_path, 'wb') if stdout_path else subprocess.DEVNULL
     with tempfile.NamedTemporaryFile('r') as figures:
-        proc = subprocess.run(['/usr/bin/time', '-f', '%U %S %M', '-o', figures.name] + cmd,
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        proc = subprocess.run(['/usr/bin/time', '-f', '%M', '-o', figures.name] + cmd,
                               stdout=out, stderr=subprocess.PIPE)
-        user, system, peak_kb = figures.read().split()[-3:]
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        peak_kb = figures.read().split()[-1]
     if stdout_path:
         out.close()
     if proc.returncode != 0:
         sys.exit(f'ir_bench: {" ".join(cmd)} failed ({proc.returncode}):\n'
                  + proc.stderr.decode(errors='replace'))
-    return float(user) + float(system), int(peak_kb) * 1024
+    secs = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return secs, int(peak_kb) * 1024
 
 
 def gen(work, kind, arg, name):
