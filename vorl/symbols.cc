@@ -474,56 +474,13 @@ void var_sym::print_helper(FILE *f)
 /* "!varsym!": [ID (u)][name (s)][flags (i)][type ID (u)]
  *   then, with children or a parent: [child count (u)][child ID (u) x count]
  *   then, with a parent: [parent ID (u)][offset (i)] */
-annote *var_sym::cvt_to_annote()
+void var_sym::check_record()
 {
     vorl_assert_message(typ != nullptr,
                         ("var_sym::cvt_to_annote - variable `%s' has no type",
                          text(name())));
     if (write_scope)
         typ->write_check();
-    annote *an = new annote(k_varsym);
-    cvt_to_annote_base(an);
-    immed_list *iml = an->immeds();
-    iml->append(immed(typ->type_id()));
-    unsigned count = num_children();
-    if (count > 0 || the_parent_var) {
-        iml->append(immed(count));
-        if (children) {
-            var_sym_list_iter it(children);
-            while (!it.is_empty()) {
-                var_sym *child = it.step();
-                vorl_assert_message(child->parent() == parent(),
-                                    ("var_sym::cvt_to_annote - child '%s' and "
-                                     "parent variable '%s' are in different "
-                                     "tables",
-                                     text(child->name()), text(name())));
-                iml->append(immed(child->sym_id()));
-            }
-        }
-        if (the_parent_var) {
-            vorl_assert_message(the_parent_var->parent() == parent(),
-                                ("var_sym::cvt_to_annote - child '%s' and "
-                                 "parent variable '%s' are in different "
-                                 "tables",
-                                 text(name()),
-                                 text(the_parent_var->name())));
-            iml->append(immed(the_parent_var->sym_id()));
-            iml->append(immed(the_offset));
-        }
-    }
-    return an;
-}
-
-void var_sym::write_record(out_stream *os)
-{
-    vorl_assert_message(typ != nullptr,
-                        ("var_sym::cvt_to_annote - variable `%s' has no type",
-                         text(name())));
-    if (write_scope)
-        typ->write_check();
-    /* The checks come before the record's first byte, as they come before
-     * its annotation is finished. */
-    unsigned count = num_children();
     if (children) {
         var_sym_list_iter it(children);
         while (!it.is_empty()) {
@@ -541,6 +498,35 @@ void var_sym::write_record(out_stream *os)
                              "parent variable '%s' are in different "
                              "tables",
                              text(name()), text(the_parent_var->name())));
+}
+
+annote *var_sym::cvt_to_annote()
+{
+    check_record();
+    annote *an = new annote(k_varsym);
+    cvt_to_annote_base(an);
+    immed_list *iml = an->immeds();
+    iml->append(immed(typ->type_id()));
+    unsigned count = num_children();
+    if (count > 0 || the_parent_var) {
+        iml->append(immed(count));
+        if (children) {
+            var_sym_list_iter it(children);
+            while (!it.is_empty())
+                iml->append(immed(it.step()->sym_id()));
+        }
+        if (the_parent_var) {
+            iml->append(immed(the_parent_var->sym_id()));
+            iml->append(immed(the_offset));
+        }
+    }
+    return an;
+}
+
+void var_sym::write_record(out_stream *os)
+{
+    check_record();
+    unsigned count = num_children();
     boolean related = count > 0 || the_parent_var;
     unsigned values = 4;
     if (related)

@@ -218,6 +218,10 @@ private:
     /* Calls visit(v, data) for top and its descendants in pre-order. */
     static void preorder(var_sym *top, void (*visit)(var_sym *, void *),
                          void *data);
+    /* What writing the variable's record asserts, before its first byte:
+     * a type (visible, with write_scope), and children and parent in this
+     * variable's table. */
+    void check_record();
 
 public:
     var_sym(type_node *t, const char *n);

@@ -71,7 +71,7 @@ base_symtab::base_symtab(const char *n, symtab_kinds k)
 {
 }
 
-static void forget_name(string_index *index, sym_node *the_sym, char *n);
+static void take_name(string_index *index, sym_node *the_sym, char *n, boolean keep_entry);
 
 base_symtab::~base_symtab()
 {
@@ -122,7 +122,7 @@ base_symtab::~base_symtab()
      * the name's last one. */
     while (!syms->is_empty()) {
         sym_node *s = syms->pop();
-        forget_name(sym_name_index, s, s->nm);
+        take_name(sym_name_index, s, s->nm, TRUE);
         s->table = nullptr;
         s->id = 0;
         delete s;
@@ -357,12 +357,10 @@ static void enter_name(string_index *index, sym_node *s, char *n)
     same->append(s);
 }
 
-/* Takes the_sym out of its name's list; the entry goes with its last
- * symbol. */
-/* the_sym out of its name's list of symbols, freeing the list with its
- * last symbol; the entry itself stays, for a table whose index is about to
- * be deleted whole. */
-static void forget_name(string_index *index, sym_node *the_sym, char *n)
+/* Takes the_sym out of its name's list of symbols, freeing the list with
+ * its last symbol; the index entry goes with it, but for a table whose
+ * index is about to be deleted whole (keep_entry). */
+static void take_name(string_index *index, sym_node *the_sym, char *n, boolean keep_entry)
 {
     if (n == nullptr)
         return;
@@ -375,26 +373,9 @@ static void forget_name(string_index *index, sym_node *the_sym, char *n)
     vorl_assert(follow != NULL);
     same->remove(follow);
     delete follow;
-    if (same->is_empty())
-        delete same;
-}
-
-static void remove_name(string_index *index, sym_node *the_sym, char *n)
-{
-    if (n == nullptr)
-        return;
-    si_entry *old_entry = index->lookup_entry(n);
-    vorl_assert(old_entry != NULL);
-    sym_node_list *same = (sym_node_list *)old_entry->data_value();
-    sym_node_list_e *follow = same->head();
-    while (follow && follow->contents != the_sym)
-        follow = follow->next();
-    vorl_assert(follow != NULL);
-    vorl_assert(follow->contents == the_sym);
-    same->remove(follow);
-    delete follow;
     if (same->is_empty()) {
-        index->remove_entry(old_entry);
+        if (!keep_entry)
+            index->remove_entry(entry);
         delete same;
     }
 }
@@ -442,7 +423,7 @@ void base_symtab::remove_sym(sym_node *s)
     if (e == syms_numbered) syms_numbered = e->prev();
     syms->remove(e);
     delete e;
-    remove_name(sym_name_index, s, s->nm);
+    take_name(sym_name_index, s, s->nm, FALSE);
     if (s->id != 0) {
         si_entry *ie = sym_id_index->lookup_entry(record_id_key(s->id));
         if (ie && ie->data_value() == s)
@@ -534,7 +515,7 @@ void base_symtab::remove_child(base_symtab *t)
 
 void base_symtab::register_name_change(sym_node *s, char *new_name)
 {
-    remove_name(sym_name_index, s, s->nm);
+    take_name(sym_name_index, s, s->nm, FALSE);
     enter_name(sym_name_index, s, new_name);
 }
 
