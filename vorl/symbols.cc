@@ -134,11 +134,9 @@ void sym_node::write_check()
 
 void sym_node::write(out_stream *os)
 {
-    /* The checks of write_check without its calls, which alone report a
-     * failure: most instructions name a variable. */
-    base_symtab *s = table != nullptr ? write_scope : nullptr;
-    while (s != nullptr && s != table) s = s->parent();
-    if (s == nullptr || id == 0)
+    /* write_check's own test, inline; its calls report the failure: most
+     * instructions name a variable. */
+    if (write_scope == nullptr || table == nullptr || !write_scope->is_ancestor(table) || id == 0)
         write_check();
     os->write_int((int)id);
 }

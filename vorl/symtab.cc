@@ -241,14 +241,6 @@ char *base_symtab::chain_name()
     return buffer;
 }
 
-boolean base_symtab::is_ancestor(base_symtab *t)
-{
-    for (base_symtab *s = this; s; s = s->par)
-        if (s == t)
-            return TRUE;
-    return FALSE;
-}
-
 boolean base_symtab::is_visible(sym_node *s)
 {
     return s != nullptr && s->parent() != nullptr && is_ancestor(s->parent());

@@ -135,8 +135,15 @@ public:
      * outermost first, separated by "/"; "" for global and file tables.
      * A shared buffer that the next call overwrites. */
     char *chain_name();
-    /* t is this table or one of its enclosing tables. */
-    boolean is_ancestor(base_symtab *t);
+    /* t is this table or one of its enclosing tables. Inline: every
+     * reference written to a file asks it. */
+    boolean is_ancestor(base_symtab *t)
+    {
+        for (base_symtab *s = this; s; s = s->par)
+            if (s == t)
+                return TRUE;
+        return FALSE;
+    }
     boolean is_visible(sym_node *s);
     boolean is_visible(type_node *t);
 

@@ -50,11 +50,9 @@ static const unsigned unknown_arg_count = 0xffffffffu;
 /* TYPE: [type id] */
 void type_node::write(out_stream *os)
 {
-    /* Nearly every instruction writes its type: the checks of write_check
-     * are made here without its calls, which alone report a failure. */
-    base_symtab *s = table != nullptr ? write_scope : nullptr;
-    while (s != nullptr && s != table) s = s->parent();
-    if (s == nullptr || id == 0)
+    /* Nearly every instruction writes its type: write_check's own test,
+     * inline; its calls report the failure. */
+    if (write_scope == nullptr || table == nullptr || !write_scope->is_ancestor(table) || id == 0)
         write_check();
     os->write_int((int)id);
 }
